@@ -1,0 +1,49 @@
+// What a front end (the SDL window, the headless frame) supplies to the
+// platform layer. platform_common.cpp owns the shared state (frame, palette,
+// mode, key queue, console cells) and calls the active backend through this
+// table. Only files in src/platform/ include this header.
+#pragma once
+
+#include <cstdint>
+#include "platform/platform.h"
+
+struct Backend {
+    const char* name;
+    int (*init)();                        // 0 ok
+    void (*shutdown)();
+    // Show what the mode shows (frame, blanker frame or console), handle host
+    // events (keys go to plat_push_key, quit to plat_request_close), then
+    // sleep until the next 1/60 s tick. Never busy-waits.
+    void (*wait_retrace)();
+    MouseReport (*read_mouse)();
+    void (*mouse_position)(int x, int y);
+    // Blocks until a key is queued or input ends (window closed, script over).
+    void (*wait_for_key)();
+    bool (*mouse_present)();
+    int (*video_memory_kb)();
+    bool (*mode_supported)(int mode);
+    void (*mode_changed)(int mode);       // a chance to resize or clear
+};
+
+extern const Backend sdl_backend;
+extern const Backend headless_backend;
+
+// Shared state the backends read.
+struct PlatformState {
+    int mode = 0x03;
+    const uint8_t* frame = nullptr;       // set by plat_set_frame
+    int frame_w = 640, frame_h = 480;
+    uint8_t palette[768] = {};            // 8-bit components as given
+    bool palette_dirty = true;
+    bool close_requested = false;
+    // Text console: 80x25 cells of CP437 codes, cursor position.
+    uint8_t console[25][80] = {};
+    int cur_x = 0, cur_y = 0;
+    bool console_dirty = true;
+    int xspeed = 50, yspeed = 50;         // sensitivity the "driver" holds
+};
+
+extern PlatformState plat;
+
+void plat_push_key(uint16_t word);
+void plat_request_close();
