@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,16 @@ void script_error(const std::string& what)
     std::fprintf(stderr, "qmanager: script line %d: %s\n", script.line_number, what.c_str());
 }
 
+void split_lines(std::istream& in)
+{
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        script.lines.push_back(line);
+    }
+}
+
 int load_script(const std::string& path)
 {
     if (path.empty()) {
@@ -67,12 +78,7 @@ int load_script(const std::string& path)
         std::fprintf(stderr, "qmanager: cannot read script %s\n", path.c_str());
         return -1;
     }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        script.lines.push_back(line);
-    }
+    split_lines(in);
     size_t slash = path.rfind('/');
     script.folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
     return 0;
@@ -270,6 +276,16 @@ bool headless_mode_supported(int mode) { return !(mode == 0x101 && plat_options.
 void headless_mode_changed(int) {}
 
 } // namespace
+
+void headless_set_script(const std::string& text, const std::string& folder)
+{
+    script = Script{};
+    mouse = MouseState{};
+    std::istringstream in(text);
+    split_lines(in);
+    script.folder = folder.empty() ? std::string("./") : folder + "/";
+    script.ended = script.lines.empty();
+}
 
 const Backend headless_backend = {
     "headless",
