@@ -1,4 +1,5 @@
-// Commands whose subsystem has not landed yet: they do nothing.
+// Stand-ins for the panels until they land: an empty listing of the start
+// directory. Remove each one as its real procedure arrives.
 #include "app/commands.h"
 #include "panels/panel.h"
 
@@ -16,41 +17,10 @@ void copy_panel(int, int) {}
 void jump_to_letter(int, int) {}
 void show_long_name() {}
 void root_directory() {}
-
-void cmd_copy() {}
-void cmd_copy_as() {}
-void cmd_move() {}
-void cmd_delete() {}
-void cmd_rename() {}
-void cmd_make_dir() {}
-void cmd_dir_size() {}
-void attributes_command() {}
-void search_files() {}
-
 void drive_dialog() {}
-void drive_info() {}
-void relabel_dialog() {}
-void format_dialog() {}
-
-void options_menu() {}
-
 void read_selected_files() {}
-void view_command() {}
-void play_command() {}
-void text_edit_command() {}
-void hex_edit_command() {}
-void run_command() {}
-void shell_command() {}
+int view_file(const char*) { return 1; }
 
-void list_archives() {}
-void extract_archives() {}
-void pack_selection() {}
-
-void compare_panels() {}
-void export_selection_list() {}
-int run_blanker(const char*, int) { return 0; }
-
-// Panel display until the panels land: an empty listing of the start directory.
 Panel panels[3];
 int32_t active_panel = 0;
 std::vector<DirEntry> scratch_listing;
