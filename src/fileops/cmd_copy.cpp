@@ -1,0 +1,418 @@
+// The Copy and Copy as commands: the active panel's selection into the other
+// panel's directory, whole directory trees included; Copy as asks for the
+// name of each selected entry.
+#include <vector>
+
+#include "app/commands.h"
+#include "config/settings.h"
+#include "drives/drives.h"
+#include "fileops/common.h"
+#include "fileops/copy_engine.h"
+#include "fileops/file_errors.h"
+#include "fileops/fs.h"
+#include "fileops/name_entry.h"
+#include "fileops/selection_list.h"
+#include "fileops/walk.h"
+#include "panels/panel.h"
+#include "platform/dos.h"
+#include "screen/input.h"
+#include "screen/picture.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+
+namespace {
+
+enum Outcome { OK, ABORTED, LISTING_FAILED, TARGET_NOT_READY, SOURCE_NOT_READY, INTO_ITSELF };
+
+constexpr uint8_t KEPT_ATTRIBUTES = 0x27;
+
+struct CopyRun {
+    bool as = false;
+    bool long_mode = false;
+    std::string source, target, saved;
+    char source_drive = 0, target_drive = 0;
+    int64_t dirs = 0, files = 0;
+    uint64_t bytes = 0;
+    Outcome outcome = OK;
+    int last_result = COPY_OK;
+    bool error_standing = false;
+    bool mkdir_failed = false;
+    bool aborted_at_file = false;
+};
+
+// One level of the target tree while a directory tree is copied.
+struct TargetDir {
+    std::string want;      // the name the directory gets
+    std::string shown;     // the name the status line shows while it is made
+    std::string dos;       // its DOS path once it exists
+    std::string host;      // its host path
+    uint8_t attr = 0;      // the source directory's attributes
+};
+
+std::string parent_of(const std::string& dos_path)
+{
+    std::string p = dos_path;
+    path_up(p);
+    return p;
+}
+
+std::string host_base_name(const std::string& host)
+{
+    size_t slash = host.find_last_of('/');
+    return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+// The target directory of a level, made unless it exists. False when it
+// could not be made.
+bool make_target_dir(CopyRun& run, TargetDir& t, const std::string& parent_dos)
+{
+    const std::string parent_host = host_path(parent_dos);
+    if (parent_host.empty() || !name_is_plain(t.want))
+        return false;
+    t.host = host_join(parent_host, t.want);
+    DosEntry e;
+    const bool exists = dos_stat(t.host, e) == 0 && (e.attr & DOS_ATTR_DIRECTORY) != 0;
+    if (!exists) {
+        run.dirs++;
+        if (dos_mkdir(t.host) != 0)
+            return false;
+    }
+    if (dos_full_path(t.host, t.dos) != 0)
+        t.dos = dos_join(parent_dos, t.want);
+    return true;
+}
+
+void count_file(CopyRun& run, int result, uint64_t listed)
+{
+    run.files++;
+    run.bytes += result == COPY_OK ? copy_last_size : listed;
+}
+
+void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
+               const std::string& first_want)
+{
+    std::vector<TargetDir> levels(WALK_MAX_LEVEL + 2);
+    levels[1].want = first_want;
+    levels[1].shown = run.as ? first_want : last_component(source_dir);
+    uint64_t tree_bytes = 0;
+    std::string source_host;
+
+    WalkSteps steps;
+    steps.entering = [&](const WalkDir& d) {
+        const TargetDir& t = levels[d.level];
+        const std::string shown = d.reopened ? last_component(t.dos) : t.shown;
+        if (run.as) {
+            status_clear();
+            status_at(23, "Creating directory: " + shown);
+        } else {
+            status_at(23, "Creating directory: " + shown + "           ");
+        }
+        if (escape_pressed()) {
+            run.outcome = ABORTED;
+            return WALK_STOP;
+        }
+        return WALK_GO_ON;
+    };
+    steps.opened = [&](const WalkDir& d) {
+        TargetDir& t = levels[d.level];
+        source_host = host_path(d.path);
+        if (!d.reopened) {
+            dos_get_attr(d.path, t.attr);
+            if (run.long_mode && !(run.as && d.level == 1))
+                t.want = host_base_name(source_host);
+            const std::string parent = d.level == 1 ? run.target : levels[d.level - 1].dos;
+            if (!make_target_dir(run, t, parent)) {
+                run.mkdir_failed = true;
+                return WALK_STOP;
+            }
+        }
+        status_at(23, "Copying file: ");
+        return WALK_GO_ON;
+    };
+    steps.before_entry = [&](const WalkDir&) {
+        if (escape_pressed()) {
+            run.outcome = ABORTED;
+            return WALK_STOP;
+        }
+        return WALK_GO_ON;
+    };
+    steps.subdir = [&](const WalkDir& d, const DosFind& f) {
+        TargetDir& t = levels[d.level + 1];
+        t = TargetDir();
+        t.want = run.long_mode ? f.long_name : f.name;
+        t.shown = run.as ? t.want : f.name;
+        return WALK_GO_ON;
+    };
+    steps.file = [&](const WalkDir& d, const DosFind& f) {
+        const TargetDir& t = levels[d.level];
+        tree_bytes += f.size;
+        status_at(135, f.name + "           ");
+        int r = COPY_OK;
+        if (upper_text(d.path) != upper_text(t.dos)) {
+            const std::string final_name = run.long_mode ? f.long_name : f.name;
+            r = copy_host_file(host_join(source_host, f.long_name), t.host, final_name,
+                               run.source_drive, run.target_drive, f.size,
+                               143 + 8 * static_cast<int>(f.name.size()));
+        }
+        run.last_result = r;
+        if (r == COPY_NO_SPACE) {
+            tree_out_of_space();
+            if (!run.as)
+                reload_other_panel();
+            run.aborted_at_file = true;
+            return WALK_STOP;
+        }
+        if (is_file_error(r) && tree_file_error(r, f.name, true)) {
+            reload_other_panel();
+            run.aborted_at_file = true;
+            return WALK_STOP;
+        }
+        count_file(run, r, f.size);
+        return WALK_GO_ON;
+    };
+    steps.leaving = [&](const WalkDir& d) {
+        // Attributes last: a read-only directory must still take its files.
+        const TargetDir& t = levels[d.level];
+        dos_set_attr(t.host, t.attr & KEPT_ATTRIBUTES);
+        return WALK_GO_ON;
+    };
+
+    const int r = walk_tree(source_dir, WALK_COUNTING, steps);
+    if (r == WALK_DONE) {
+        set_size_field(p, index, tree_bytes);
+        redraw_active_panel();
+    } else if (r != WALK_STOPPED) {
+        run.outcome = LISTING_FAILED;
+    }
+}
+
+// The initial text of a name entry box: the long name in long-name mode.
+std::string offered_name(const CopyRun& run, const std::string& dir, const std::string& name)
+{
+    if (run.long_mode) {
+        std::string long_name, short_name;
+        if (lfn_find_names(dos_join(dir, path_name(name)), long_name, short_name) > 0) {
+            lfn_find_close(1);
+            return long_name;
+        }
+    }
+    return name;
+}
+
+void copy_directory(CopyRun& run, Panel& p, int index, const std::string& name)
+{
+    std::string want = name;
+    if (run.as) {
+        std::string typed = offered_name(run, run.source, name);
+        const int answer = name_entry_box(typed, NAME_FOR_COPY_DIR);
+        if (answer == NAME_CANCELLED)
+            return;
+        if (answer == NAME_ESCAPED) {
+            run.outcome = ABORTED;
+            return;
+        }
+        want = typed;
+        if (!name_is_plain(want)) {
+            run.mkdir_failed = true;
+            return;
+        }
+    }
+    const std::string source_dir = dos_join(run.source, path_name(name));
+    const std::string target_dir = dos_join(run.target, want);
+    if (path_within(target_dir, source_dir)) {
+        run.outcome = INTO_ITSELF;
+        return;
+    }
+    DosEntry self;
+    if (dos_stat(source_dir, self) == 0 && self.is_symlink) {
+        // A link to a directory is copied as the link.
+        const std::string final_name = run.as ? want : (run.long_mode ? self.long_name : name);
+        const int r = copy_host_file(host_path(source_dir), host_path(run.target), final_name,
+                                     run.source_drive, run.target_drive, 0, 0);
+        run.last_result = r;
+        count_file(run, r, 0);
+        return;
+    }
+    copy_tree(run, p, index, source_dir, want);
+}
+
+// Ends the command at a failed file selected in the panel; false when the
+// result is no failure.
+bool panel_file_failed(CopyRun& run, int r, const std::string& name)
+{
+    struct Row {
+        int result;
+        const char* text;
+        int name_x;
+    };
+    static const Row rows[] = {
+        {COPY_NO_SPACE, "Out of free space! (Note file system)", 0},
+        {COPY_NO_SOURCE, "Can't open source file: ", 216},
+        {COPY_NO_TARGET, "Can't write destination file: ", 264},
+        {COPY_READ_ERROR, "Read error: ", 120},
+        {COPY_WRITE_ERROR, "Write error: ", 128},
+    };
+    for (const Row& row : rows) {
+        if (row.result != r)
+            continue;
+        status_clear();
+        if (r == COPY_NO_TARGET && (run.target_drive == 'A' || run.target_drive == 'B')) {
+            status_at(23, "Write error! Write protected disk?");
+        } else {
+            status_at(23, row.text);
+            if (row.name_x != 0)
+                status_at(row.name_x, name);
+        }
+        if (!(run.as && r == COPY_NO_SPACE))
+            reload_other_panel();
+        run.error_standing = true;
+        return true;
+    }
+    return false;
+}
+
+// Returns false when the command ends.
+bool copy_panel_file(CopyRun& run, Panel& p, int index, const std::string& name)
+{
+    if (run.as)
+        fill_rect(23, 3, 208, 12, PAPER);
+    else
+        fill_rect(18, 1, 208, 15, PAPER);
+    status_at(23, "Copying file:             ");
+    status_at(135, name);
+    const uint64_t listed = p.sizes[index];
+    int r = COPY_OK;
+    if (!run.as) {
+        if (upper_text(run.source) != upper_text(run.target))
+            r = copy_file(name, run.source, run.target, listed);
+    } else {
+        std::string typed = offered_name(run, run.source, name);
+        const int answer = name_entry_box(typed, NAME_FOR_COPY_FILE);
+        if (answer == NAME_CANCELLED)
+            return true;
+        if (answer == NAME_ESCAPED) {
+            run.outcome = ABORTED;
+            return false;
+        }
+        r = copy_file_as(name, typed, run.source, run.target, listed);
+    }
+    run.last_result = r;
+    if (panel_file_failed(run, r, name))
+        return false;
+    count_file(run, r, listed);
+    status_at(420, "Press <ESC> to abort");
+    return true;
+}
+
+void finish(CopyRun& run)
+{
+    change_drive(path_drive(run.saved));
+    dos_chdir(run.saved);
+    if (!run.error_standing)
+        status_clear();
+    if (run.mkdir_failed) {
+        if (run.target_drive == 'A' || run.target_drive == 'B')
+            status_at(23, std::string("Error: Disk in drive ") + run.target_drive +
+                              " is write protected.");
+        else if (run.target_drive > 'C')
+            status_at(23, "Error: Can't make directory. Drive is 'read-only'?");
+    }
+    if (run.aborted_at_file || run.last_result == COPY_ABORTED) {
+        status_at(23, "Aborted by user.");
+        reload_other_panel();
+    }
+    switch (run.outcome) {
+    case ABORTED:
+        status_at(23, "Aborted by user.");
+        reload_other_panel();
+        break;
+    case LISTING_FAILED: status_at(23, "System error: Unexpected end of dir!"); break;
+    case TARGET_NOT_READY: status_at(23, "Error: Target drive not ready!"); break;
+    case SOURCE_NOT_READY: status_at(23, "Error: Source drive not ready!"); break;
+    case INTO_ITSELF: status_at(23, "Error: Can't copy whole directory in to itself!"); break;
+    case OK:
+        if (!run.mkdir_failed && !run.aborted_at_file && run.last_result == COPY_OK)
+            status_at(23, "Status: Copied " + std::to_string(run.dirs) + " dirs and " +
+                              std::to_string(run.files) + " files = " +
+                              std::to_string(run.bytes) + " bytes.");
+        break;
+    }
+    wait_release();
+    hide_pointer();
+    restore_from_main(256, 384, 127, 18);
+}
+
+void run_copy(bool as)
+{
+    CopyRun run;
+    run.as = as;
+    run.long_mode = settings.win_long_names == 1;
+    hide_pointer();
+    put_block(BoxPicture + (as ? 53 : 33) * SCREEN_W + 261, 256, 384, 127, 18, SCREEN_W);
+
+    if (settings.show_copy_progress == 1) {
+        status_clear();
+        status_at(23, "Counting size of directories...");
+        progress_done = 0;
+        std::string list_name = "c:\\vizar.tmp";
+        progress_total = write_selection_list(list_name);
+        dos_unlink("c:\\vizar.tmp");
+    }
+
+    Panel& p = active();
+    run.source = p.path;
+    run.target = other().path;
+    run.saved = run.source;
+    run.source_drive = path_drive(run.source);
+    run.target_drive = path_drive(run.target);
+
+    if (change_drive(run.target_drive) != 0) {
+        run.outcome = TARGET_NOT_READY;
+        finish(run);
+        return;
+    }
+    dos_chdir(run.target);
+    if (change_drive(run.source_drive) != 0) {
+        run.outcome = SOURCE_NOT_READY;
+        finish(run);
+        return;
+    }
+    dos_chdir(run.source);
+    status_clear();
+    status_at(420, "Press <ESC> to abort");
+
+    for (int i = 0; i < p.entry_count; i++) {
+        const char kind = entry_kind(p.entries[i]);
+        const std::string name = entry_name(p.entries[i]);
+        if (escape_pressed()) {
+            run.outcome = ABORTED;
+            break;
+        }
+        if (kind == 'd') {
+            copy_directory(run, p, i, name);
+        } else if (kind == 'f') {
+            if (!copy_panel_file(run, p, i, name))
+                break;
+        }
+        if (run.outcome != OK || run.mkdir_failed || run.aborted_at_file)
+            break;
+        if (i == p.entry_count - 1) {
+            reload_other_panel();
+            if (run.as)
+                reload_active_panel();
+        }
+    }
+    finish(run);
+}
+
+}  // namespace
+
+void cmd_copy()
+{
+    run_copy(false);
+}
+
+void cmd_copy_as()
+{
+    run_copy(true);
+}

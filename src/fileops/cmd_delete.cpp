@@ -1,0 +1,221 @@
+// The Delete command: selected files, and selected directories with their
+// whole trees (a link is removed itself, never followed).
+#include "app/commands.h"
+#include "app/main_loop.h"
+#include "config/settings.h"
+#include "drives/drives.h"
+#include "fileops/common.h"
+#include "fileops/walk.h"
+#include "panels/panel.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "screen/input.h"
+#include "screen/picture.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+
+namespace {
+
+const Gadget confirm_gadgets[] = {
+    {1, 217, 132, 69, 25},
+    {2, 217, 161, 69, 25},
+    {GADGET_END, 0, 0, 0, 0},
+};
+
+const uint8_t* main_at(int x, int y) { return MainPicture + y * SCREEN_W + x; }
+
+// The question before whole directories go; true when confirmed.
+bool confirm_delete()
+{
+    get_block(work_buffer, 210, 125, 220, 69);
+    put_block(main_at(338, 213), 210, 125, 220, 69, SCREEN_W);
+    fill_rect(214, 129, 212, 61, PAPER);
+    put_block(main_at(559, 77), 217, 132, 69, 25, SCREEN_W);
+    put_block(main_at(559, 131), 217, 161, 69, 25, SCREEN_W);
+    put_block(BoxPicture + 98 * SCREEN_W + 286, 306, 140, 104, 40, SCREEN_W);
+
+    bool confirmed = false;
+    for (;;) {
+        if (plat_close_requested())
+            break;
+        pointer_pass();
+        int code = hit_test(confirm_gadgets, mouse_x, mouse_y);
+        if (mouse_buttons == 1 && code == 1) {
+            hide_pointer();
+            put_sprite(main_at(559, 239), 217, 132, 69, 25);
+            confirmed = true;
+            break;
+        }
+        if (mouse_buttons == 1 && code == 2) {
+            hide_pointer();
+            put_sprite(main_at(559, 239), 217, 161, 69, 25);
+            break;
+        }
+        if (mouse_buttons == 2)
+            break;
+        if (key_waiting() && read_char() == 27)
+            break;
+    }
+    wait_release();
+    hide_pointer();
+    put_block(work_buffer, 210, 125, 220, 69, 220);
+    pointer_pass();
+    return confirmed;
+}
+
+enum Outcome { OK, ABORTED, LISTING_FAILED, NOT_READY };
+
+struct DeleteRun {
+    int64_t dirs = 0, files = 0;
+    Outcome outcome = OK;
+    bool delete_failed = false;
+};
+
+// Clears the attributes and deletes; false when the entry stays.
+bool delete_file(const std::string& path)
+{
+    dos_set_attr(path, 0);
+    return dos_unlink(path) == 0;
+}
+
+void delete_tree(DeleteRun& run, const std::string& dir)
+{
+    std::string host_dir;
+    WalkSteps steps;
+    steps.entering = [&](const WalkDir&) {
+        if (escape_pressed()) {
+            run.outcome = ABORTED;
+            return WALK_STOP;
+        }
+        return WALK_GO_ON;
+    };
+    steps.opened = [&](const WalkDir& d) {
+        host_dir = host_path(d.path);
+        status_at(23, "Deleting file:                  ");
+        return WALK_GO_ON;
+    };
+    steps.before_entry = steps.entering;
+    steps.file = [&](const WalkDir& d, const DosFind& f) {
+        status_at(143, f.name + "           ");
+        const std::string path = host_dir.empty() ? dos_join(d.path, f.name)
+                                                  : host_join(host_dir, f.long_name);
+        // Only the read-only bit keeps a file from going; the others need no clearing.
+        if ((f.attr & DOS_ATTR_READONLY) != 0)
+            dos_set_attr(path, 0);
+        if (dos_unlink(path) != 0) {
+            run.delete_failed = true;
+            return WALK_STOP;
+        }
+        run.files++;
+        return WALK_GO_ON;
+    };
+    steps.leaving = [&](const WalkDir& d) {
+        status_at(23, "Deleting directory...           ");
+        dos_rmdir(d.path);
+        run.dirs++;
+        return WALK_GO_ON;
+    };
+    int r = walk_tree(dir, WALK_CONSUMING, steps);
+    if (r == WALK_OPEN_FAILED || r == WALK_TOO_DEEP || r == WALK_PATH_TOO_LONG)
+        run.outcome = LISTING_FAILED;
+}
+
+void show_outcome(const DeleteRun& run, char drive)
+{
+    status_clear();
+    if (run.delete_failed) {
+        if (drive == 'A' || drive == 'B')
+            status_at(23, std::string("Error: Disk in drive ") + drive + " is write protected.");
+        else
+            status_at(23, "Error: Can't delete file. File is locked/in use? Read-only drive?");
+    }
+    if (run.outcome == ABORTED) {
+        status_at(23, "Aborted by user.");
+        reload_other_panel();
+    } else if (run.outcome == LISTING_FAILED) {
+        status_at(23, "System error: Unexpected end of dir! Not FAT system?");
+    } else if (run.outcome == NOT_READY) {
+        if (drive == 'A' || drive == 'B')
+            status_at(23, "Error: Drive not ready! Check disk and try again.");
+        else
+            status_at(23, "Error: Drive not ready! Check drive and try again.");
+    } else if (!run.delete_failed) {
+        status_at(23, "Status: Deleted " + std::to_string(run.dirs) + " dirs and " +
+                          std::to_string(run.files) + " files.");
+    }
+}
+
+}  // namespace
+
+void cmd_delete()
+{
+    press_grid_button(256, 422);
+    pointer_pass();
+    hide_pointer();
+
+    Panel& p = active();
+    const std::string path = p.path;
+    const char drive = path_drive(path);
+    DeleteRun run;
+
+    if (change_drive(drive) != 0) {
+        run.outcome = NOT_READY;
+    } else {
+        dos_chdir(path);
+        bool has_dir = false;
+        for (int i = 0; i < p.entry_count; i++)
+            if (entry_kind(p.entries[i]) == 'd')
+                has_dir = true;
+        if (settings.ask_delete == 1 && has_dir && !confirm_delete()) {
+            wait_release();
+            hide_pointer();
+            restore_from_main(256, 422, 127, 18);
+            return;
+        }
+        status_clear();
+        status_at(420, "Press <ESC> to abort");
+        for (int i = 0; i < p.entry_count && run.outcome == OK && !run.delete_failed; i++) {
+            const char kind = entry_kind(p.entries[i]);
+            if (kind != 'd' && kind != 'f')
+                continue;
+            const std::string name = entry_name(p.entries[i]);
+            if (escape_pressed()) {
+                run.outcome = ABORTED;
+                break;
+            }
+            const std::string entry = dos_join(path, path_name(name));
+            if (kind == 'd') {
+                DosEntry self;
+                if (dos_stat(entry, self) == 0 && self.is_symlink) {
+                    // A link to a directory goes itself; what it points to stays.
+                    if (dos_unlink(entry) != 0)
+                        run.delete_failed = true;
+                    else
+                        run.dirs++;
+                    continue;
+                }
+                delete_tree(run, entry);
+            } else {
+                status_at(23, "Deleting file:                  ");
+                status_at(143, name + "           ");
+                if (!delete_file(entry)) {
+                    run.delete_failed = true;
+                    break;
+                }
+                run.files++;
+                status_clear();
+                status_at(420, "Press <ESC> to abort");
+            }
+        }
+    }
+
+    change_drive(drive);
+    reload_active_panel();
+    if (other().path.compare(0, path.size(), path) == 0)
+        reload_other_panel();
+    show_outcome(run, drive);
+    status_timer = 0;
+    wait_release();
+    hide_pointer();
+    restore_from_main(256, 422, 127, 18);
+}

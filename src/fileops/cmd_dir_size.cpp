@@ -1,0 +1,118 @@
+// Directory size: the total of each selected directory's tree into its size
+// field, and the total of a whole drive.
+#include "fileops/dir_size.h"
+
+#include "app/commands.h"
+#include "app/main_loop.h"
+#include "drives/drives.h"
+#include "fileops/common.h"
+#include "fileops/walk.h"
+#include "panels/panel.h"
+#include "platform/dos.h"
+#include "screen/input.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+
+namespace {
+
+bool stop_requested()
+{
+    if (escape_pressed())
+        return true;
+    read_mouse(mouse_x, mouse_y, mouse_buttons);
+    return (mouse_buttons & 2) != 0;
+}
+
+}  // namespace
+
+void cmd_dir_size()
+{
+    hide_pointer();
+    press_grid_button(512, 384, 128);
+    pointer_pass();
+    hide_pointer();
+
+    Panel& p = active();
+    status_clear();
+    status_at(420, "Press <ESC> to abort");
+    change_drive(path_drive(p.path));
+    dos_chdir(p.path);
+
+    int64_t scanned = 0;
+    bool met = false, error = false, stopped = false;
+    for (int i = 0; i < p.entry_count && !error && !stopped; i++) {
+        if (entry_kind(p.entries[i]) != 'd')
+            continue;
+        met = true;
+        const std::string dir = dos_join(p.path, path_name(entry_name(p.entries[i])));
+        uint64_t bytes = 0;
+        status_at(23, "Scanning directory: ");
+        DosEntry self;
+        if (dos_stat(dir, self) == 0 && self.is_symlink) {
+            set_size_field(p, i, 0);   // a link to a directory is not followed
+            redraw_active_panel();
+            continue;
+        }
+        WalkSteps steps;
+        steps.before_entry = [&](const WalkDir&) {
+            if (!stop_requested())
+                return WALK_GO_ON;
+            stopped = true;
+            return WALK_STOP;
+        };
+        steps.subdir = [&](const WalkDir&, const DosFind& f) {
+            status_at(183, f.name + "           ");
+            return WALK_GO_ON;
+        };
+        steps.file = [&](const WalkDir&, const DosFind& f) {
+            if ((f.attr & DOS_ATTR_DIRECTORY) == 0) {
+                bytes += f.size;
+                scanned++;
+            }
+            return WALK_GO_ON;
+        };
+        int r = walk_tree(dir, WALK_COUNTING, steps);
+        if (r == WALK_STOPPED)
+            break;
+        if (r != WALK_DONE) {
+            error = true;
+            break;
+        }
+        set_size_field(p, i, bytes);
+        redraw_active_panel();
+    }
+
+    status_clear();
+    if (!met)
+        status_at(23, "Dir Size usage: Select at least one directory.");
+    else if (error)
+        status_at(23, "System error: Unexpected end of dir!!!");
+    else
+        status_at(23, "Status: Scanned " + std::to_string(scanned) + " files.");
+
+    status_timer = 0;
+    wait_release();
+    pointer_pass();
+    hide_pointer();
+    restore_from_main(512, 384, 128, 18);
+}
+
+int64_t drive_used_bytes()
+{
+    std::string root = active().path.substr(0, 2) + "\\";
+    change_drive(path_drive(root));
+    int64_t total = 0;
+    WalkSteps steps;
+    steps.before_entry = [&](const WalkDir&) { return escape_pressed() ? WALK_STOP : WALK_GO_ON; };
+    steps.file = [&](const WalkDir&, const DosFind& f) {
+        if ((f.attr & DOS_ATTR_DIRECTORY) == 0)
+            total += static_cast<int64_t>(f.size);
+        return WALK_GO_ON;
+    };
+    int r = walk_tree(root, WALK_DRIVE_ROOT, steps);
+    if (r == WALK_OPEN_FAILED) {
+        status_at(23, "System error: Unexpected end of dir!!!");
+        return 0;
+    }
+    return total;
+}

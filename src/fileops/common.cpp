@@ -1,0 +1,164 @@
+#include "fileops/common.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "screen/input.h"
+#include "screen/picture.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+
+std::string entry_name(const DirEntry& e)
+{
+    std::string name(e.text + ENTRY_NAME, 12);
+    size_t blank = name.find(' ');
+    if (blank != std::string::npos)
+        name.resize(blank);
+    return name;
+}
+
+std::string upper_text(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
+std::string path_name(std::string_view short_name)
+{
+    return upper_text(short_name);
+}
+
+std::string size_field_text(uint64_t bytes)
+{
+    static const char units[] = "KMGTP";
+    char text[32];
+    if (bytes <= 999999999ULL) {
+        snprintf(text, sizeof text, "%9llu", static_cast<unsigned long long>(bytes));
+        return text;
+    }
+    uint64_t v = bytes;
+    for (int u = 0; units[u] != 0; u++) {
+        v /= 1024;
+        if (v <= 99999999ULL) {
+            snprintf(text, sizeof text, "%8llu%c", static_cast<unsigned long long>(v), units[u]);
+            return text;
+        }
+    }
+    return "    *****";
+}
+
+void set_size_field(Panel& p, int index, uint64_t bytes)
+{
+    std::string t = size_field_text(bytes);
+    memcpy(p.entries[index].text + ENTRY_SIZE, t.data(), 9);
+    if (static_cast<size_t>(index) < p.sizes.size())
+        p.sizes[index] = bytes;
+}
+
+void status_at(int x, std::string_view text)
+{
+    std::string t(text);
+    draw_text(x, 3, t.c_str(), INK, PAPER);
+}
+
+bool escape_pressed()
+{
+    if (!key_waiting())
+        return false;
+    return read_char() == 27;
+}
+
+int wait_key()
+{
+    return read_char();
+}
+
+void pointer_pass()
+{
+    read_mouse(mouse_x, mouse_y, mouse_buttons);
+    wait_retrace();
+    draw_pointer();
+}
+
+void wait_release()
+{
+    read_mouse(mouse_x, mouse_y, mouse_buttons);
+    while (mouse_buttons != 0 && !plat_close_requested())
+        pointer_pass();
+}
+
+void press_grid_button(int x, int y, int width)
+{
+    hide_pointer();
+    const int sy = width == 128 ? 116 : 96;
+    put_sprite(MainPicture + sy * SCREEN_W + 7, x, y, width, 18);
+}
+
+void restore_from_main(int x, int y, int w, int h)
+{
+    put_block(MainPicture + y * SCREEN_W + x, x, y, w, h, SCREEN_W);
+}
+
+char path_drive(const std::string& dos_path)
+{
+    char c = dos_path.empty() ? 0 : dos_path[0];
+    if (c >= 'a' && c <= 'z')
+        c = char(c - 'a' + 'A');
+    return c;
+}
+
+std::string last_component(const std::string& path)
+{
+    size_t i = path.find_last_of('\\');
+    if (i == std::string::npos || i < 2)
+        return i == std::string::npos ? path : path.substr(i + 1);
+    return path.substr(i + 1);
+}
+
+std::string dos_join(const std::string& dir, std::string_view name)
+{
+    std::string p = dir;
+    if (p.empty() || p.back() != '\\')
+        p += '\\';
+    p += name;
+    return p;
+}
+
+std::string host_path(const std::string& dos_path)
+{
+    std::string host;
+    if (dos_resolve(dos_path, host) != 0)
+        return std::string();
+    return host;
+}
+
+std::string host_join(const std::string& host_dir, std::string_view name)
+{
+    std::string p = host_dir;
+    if (p.empty() || p.back() != '/')
+        p += '/';
+    p += name;
+    return p;
+}
+
+bool path_within(const std::string& target, const std::string& path)
+{
+    std::string t = upper_text(target), s = upper_text(path);
+    if (t == s)
+        return true;
+    if (t.size() <= s.size() || t.compare(0, s.size(), s) != 0)
+        return false;
+    return s.back() == '\\' || t[s.size()] == '\\';
+}
+
+bool name_is_plain(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return name.find_first_of("\\/:") == std::string_view::npos;
+}

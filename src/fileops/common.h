@@ -1,0 +1,56 @@
+// Small pieces the file commands share: panel entry fields, status-line
+// text, key and mouse polls, button looks and path building.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "panels/panel.h"
+
+// The entry's short name field cut at its first blank ("readme.txt").
+std::string entry_name(const DirEntry& e);
+// Kind letter tests: 'd' / 'f' selected, 'D' / 'F' not.
+inline char entry_kind(const DirEntry& e) { return e.text[ENTRY_KIND]; }
+// The 8.3 name as a path component. The panel shows file names in lower case;
+// the upper-case form always names the entry the panel row stands for.
+std::string path_name(std::string_view short_name);
+
+// Writes a byte total into the entry's nine-character size field (right
+// aligned; totals too wide for it are shown in K, M, G or T) and keeps the
+// exact figure beside the record.
+void set_size_field(Panel& p, int index, uint64_t bytes);
+// The text of a size field for a byte count (nine characters).
+std::string size_field_text(uint64_t bytes);
+
+// Draws text on the status line's row at x (INK on PAPER).
+void status_at(int x, std::string_view text);
+// A waiting key is read; true when it was Escape. False when none waits.
+bool escape_pressed();
+// Waits for a key and returns its character (27 for Escape; also when input ends).
+int wait_key();
+// One pass of a modal loop: read the mouse, wait for the retrace, draw the pointer.
+void pointer_pass();
+// Waits until no mouse button is held (the pointer follows meanwhile).
+void wait_release();
+// Buttons of the command grid: the pressed overlay and the normal look.
+void press_grid_button(int x, int y, int width = 127);
+void restore_from_main(int x, int y, int w, int h);
+
+// Paths: the drive letter (upper case), the last component, joining.
+char path_drive(const std::string& dos_path);
+std::string last_component(const std::string& path);
+std::string dos_join(const std::string& dir, std::string_view name);
+// The host path of a DOS path ("" when it cannot be resolved), and a host
+// directory joined with a host name.
+std::string host_path(const std::string& dos_path);
+std::string host_join(const std::string& host_dir, std::string_view name);
+// True when target is path itself or lies below it.
+bool path_within(const std::string& target, const std::string& path);
+
+// A name typed for a new entry is a plain name: not empty, not "." or "..",
+// no separator and no drive colon.
+bool name_is_plain(std::string_view name);
+
+// Upper-case ASCII copy.
+std::string upper_text(std::string_view s);
