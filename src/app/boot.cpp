@@ -5,10 +5,6 @@
 #include "config/settings.h"
 #include "fileops/fs.h"
 
-Settings settings;
-Preset presets[8];
-int32_t cur_preset = 1;
-
 int boot_read_config() { return 0; }
 void boot_install_defaults() {}
 bool boot_lfn_missing() { return lfn_available() != 0; }
