@@ -40,6 +40,7 @@ void spit(const fs::path& p, std::string_view text)
 class ConfigFile : public ::testing::Test {
 protected:
     fs::path dir;
+    uint16_t (*saved_key_wait)() = config_key_wait;
 
     void SetUp() override
     {
@@ -55,6 +56,7 @@ protected:
     void TearDown() override
     {
         config_dir.clear();
+        config_key_wait = saved_key_wait;
         fs::remove_all(dir);
     }
 
@@ -330,6 +332,7 @@ TEST_F(ShippedConfig, ReadsWithoutASingleProblem)
         GTEST_SKIP() << "not installed:" << missing;
 
     config_dir = (shipped.parent_path() / "").string();
+    uint16_t (*saved_key_wait)() = config_key_wait;
     config_key_wait = count_key_wait;
     key_waits = 0;
     ::testing::internal::CaptureStdout();
@@ -337,6 +340,7 @@ TEST_F(ShippedConfig, ReadsWithoutASingleProblem)
     EXPECT_EQ(read_config_into(read_back), 0);
     std::string out = ::testing::internal::GetCapturedStdout();
     config_dir.clear();
+    config_key_wait = saved_key_wait;
     EXPECT_EQ(out.find("not found"), std::string::npos) << out;
     EXPECT_EQ(key_waits, 0);
 }
