@@ -82,7 +82,8 @@ TEST(ConfigLines, LineEndsNulBytesAndLength)
     EXPECT_EQ(config_lines("a\r"), (std::vector<std::string_view>{"a"}));
     EXPECT_EQ(config_lines("ab\0cd\nx"sv), (std::vector<std::string_view>{"ab", "x"}));
     std::string long_line(500, 'x');
-    auto lines = config_lines(long_line + "\r\nnext");
+    std::string text = long_line + "\r\nnext";
+    auto lines = config_lines(text);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].size(), CONFIG_LINE_MAX);
     EXPECT_EQ(lines[1], "next");

@@ -66,12 +66,13 @@ struct DosDrive {
     bool floppy = false;        // A: and B: always; others with ",floppy"
 };
 
-// Builds the map: defaults (C: = $HOME, D: = /), QMDRIVES.CFG in the program
-// directory, then the --drive options of plat_options; reads QM_FAULTS; takes
-// the host's current directory as the start directory and selects its drive.
-// Returns 0, or -1 when a map line or option was bad (the rest still applies;
-// the complaints, one per line, go to *errors when given).
-int dos_init(std::string* errors = nullptr);
+// Builds the map: defaults (C: = $HOME, D: = /), QMDRIVES.CFG in program_dir
+// (plat_program_dir()), then the --drive options of plat_options; reads
+// QM_FAULTS; takes the host's current directory as the start directory and
+// selects its drive. Returns 0, or -1 when a map line, option or QM_FAULTS
+// was bad (the rest still applies; the complaints, one per line, go to
+// *errors when given).
+int dos_init(const std::string& program_dir, std::string* errors = nullptr);
 
 // Test and tool helpers: forget every mapping (A:/B: stay unmapped floppies),
 // and add one mapping "X=DIR[,label=NAME][,ro][,floppy]". 0 or -1 (bad text,
@@ -143,15 +144,20 @@ int64_t dos_unpack_time(uint16_t date, uint16_t time);
 
 struct DosFindState;    // the listing snapshot and position (opaque)
 
-struct DosFind {
-    // The entry found:
+// One entry as a listing gives it. Keep these (not DosFind) when storing
+// results: a DosFind holds its search open.
+struct DosEntry {
     std::string name;           // the 8.3 name, upper case ("." and ".." as they are)
     std::string long_name;      // the host name
     uint8_t attr = 0;
     uint16_t date = 0, time = 0;
     uint64_t size = 0;          // exact; 0 for directories, devices, dangling links
     bool is_symlink = false;    // a link (to a directory or file, or dangling)
-    // The search (closed by dos_find_close or when the record goes away):
+};
+
+// The entry found and the search (closed by dos_find_close, at its end, or
+// when the last copy of the record goes away).
+struct DosFind : DosEntry {
     std::shared_ptr<DosFindState> state;
 };
 
@@ -159,8 +165,11 @@ struct DosFind {
 // matching on the 8.3 name; with long_names also glob matching on the host
 // name). Normal files always match; hidden, system and directory entries
 // only when their bits are in attr_mask. "." and ".." come first below a
-// drive root, then the entries sorted by host name. Returns 0 and fills f, or
-// DOS_NO_MORE_FILES / DOS_FILE_NOT_FOUND / DOS_PATH_NOT_FOUND / DOS_NOT_READY.
+// drive root, then the entries sorted by host name. Returns 0 and fills f;
+// DOS_NO_MORE_FILES when the directory exists but no wildcard matches (an empty
+// root) or a name without wildcards names nothing (DOS_FILE_NOT_FOUND);
+// DOS_PATH_NOT_FOUND when the directory does not exist; DOS_NOT_READY for a
+// drive that is not ready.
 int dos_find_first(std::string_view pattern, uint8_t attr_mask, DosFind& f,
                    bool long_names = false);
 // DOS 4Fh: the next entry, or DOS_NO_MORE_FILES. Entries that vanished since
@@ -168,10 +177,10 @@ int dos_find_first(std::string_view pattern, uint8_t attr_mask, DosFind& f,
 int dos_find_next(DosFind& f);
 void dos_find_close(DosFind& f);
 
-// For the tree walk: whether the directory of the search is unchanged since
-// its listing was read (so the listing still reads the same), and how many
-// entries have been delivered so far ("." and ".." included).
-bool dos_find_unchanged(const DosFind& f);
+// For the tree walk: 0 when the directory of the search is unchanged since
+// its listing was read (so reopening it would read the same listing), 1 when
+// it changed, or a DOS error when it is gone.
+int dos_find_changed(const DosFind& f);
 // Passes over up to n entries without delivering them (as n find-next calls
 // would with the search's mask); returns how many were passed.
 int dos_find_skip(DosFind& f, int n);
@@ -179,7 +188,7 @@ int dos_find_skip(DosFind& f, int n);
 std::vector<std::string> dos_find_names(const DosFind& f);
 
 // The record find first would give for one existing entry (no wildcards).
-int dos_stat(std::string_view path, DosFind& info);
+int dos_stat(std::string_view path, DosEntry& info);
 
 // ---------------------------------------------------------------------------
 // Directories, names, attributes.
