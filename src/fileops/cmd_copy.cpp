@@ -49,13 +49,6 @@ struct TargetDir {
     uint8_t attr = 0;      // the source directory's attributes
 };
 
-std::string parent_of(const std::string& dos_path)
-{
-    std::string p = dos_path;
-    path_up(p);
-    return p;
-}
-
 std::string host_base_name(const std::string& host)
 {
     size_t slash = host.find_last_of('/');
@@ -179,7 +172,7 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
 
     const int r = walk_tree(source_dir, WALK_COUNTING, steps);
     if (r == WALK_DONE) {
-        set_size_field(p, index, tree_bytes);
+        set_entry_size(p, index, tree_bytes);
         redraw_active_panel();
     } else if (r != WALK_STOPPED) {
         run.outcome = LISTING_FAILED;

@@ -49,7 +49,7 @@ void cmd_dir_size()
         status_at(23, "Scanning directory: ");
         DosEntry self;
         if (dos_stat(dir, self) == 0 && self.is_symlink) {
-            set_size_field(p, i, 0);   // a link to a directory is not followed
+            set_entry_size(p, i, 0);   // a link to a directory is not followed
             redraw_active_panel();
             continue;
         }
@@ -78,7 +78,7 @@ void cmd_dir_size()
             error = true;
             break;
         }
-        set_size_field(p, i, bytes);
+        set_entry_size(p, i, bytes);
         redraw_active_panel();
     }
 

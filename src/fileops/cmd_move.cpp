@@ -179,7 +179,7 @@ void move_tree(MoveRun& run, Panel& p, int index, const std::string& source_dir,
 
     const int r = walk_tree(source_dir, WALK_CONSUMING, steps);
     if (r == WALK_DONE) {
-        set_size_field(p, index, tree_bytes);
+        set_entry_size(p, index, tree_bytes);
         redraw_active_panel();
     } else if (r != WALK_STOPPED) {
         run.outcome = LISTING_FAILED;

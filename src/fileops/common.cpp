@@ -10,15 +10,6 @@
 #include "screen/screen.h"
 #include "screen/text.h"
 
-std::string entry_name(const DirEntry& e)
-{
-    std::string name(e.text + ENTRY_NAME, 12);
-    size_t blank = name.find(' ');
-    if (blank != std::string::npos)
-        name.resize(blank);
-    return name;
-}
-
 std::string upper_text(std::string_view s)
 {
     std::string out(s);
@@ -31,33 +22,6 @@ std::string upper_text(std::string_view s)
 std::string path_name(std::string_view short_name)
 {
     return upper_text(short_name);
-}
-
-std::string size_field_text(uint64_t bytes)
-{
-    static const char units[] = "KMGTP";
-    char text[32];
-    if (bytes <= 999999999ULL) {
-        snprintf(text, sizeof text, "%9llu", static_cast<unsigned long long>(bytes));
-        return text;
-    }
-    uint64_t v = bytes;
-    for (int u = 0; units[u] != 0; u++) {
-        v /= 1024;
-        if (v <= 99999999ULL) {
-            snprintf(text, sizeof text, "%8llu%c", static_cast<unsigned long long>(v), units[u]);
-            return text;
-        }
-    }
-    return "    *****";
-}
-
-void set_size_field(Panel& p, int index, uint64_t bytes)
-{
-    std::string t = size_field_text(bytes);
-    memcpy(p.entries[index].text + ENTRY_SIZE, t.data(), 9);
-    if (static_cast<size_t>(index) < p.sizes.size())
-        p.sizes[index] = bytes;
 }
 
 void status_at(int x, std::string_view text)

@@ -8,20 +8,11 @@
 
 #include "panels/panel.h"
 
-// The entry's short name field cut at its first blank ("readme.txt").
-std::string entry_name(const DirEntry& e);
 // Kind letter tests: 'd' / 'f' selected, 'D' / 'F' not.
 inline char entry_kind(const DirEntry& e) { return e.text[ENTRY_KIND]; }
 // The 8.3 name as a path component. The panel shows file names in lower case;
 // the upper-case form always names the entry the panel row stands for.
 std::string path_name(std::string_view short_name);
-
-// Writes a byte total into the entry's nine-character size field (right
-// aligned; totals too wide for it are shown in K, M, G or T) and keeps the
-// exact figure beside the record.
-void set_size_field(Panel& p, int index, uint64_t bytes);
-// The text of a size field for a byte count (nine characters).
-std::string size_field_text(uint64_t bytes);
 
 // Draws text on the status line's row at x (INK on PAPER).
 void status_at(int x, std::string_view text);

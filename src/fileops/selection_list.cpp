@@ -100,7 +100,7 @@ int64_t write_selection_list(std::string& file_name)
             failed = true;
             break;
         }
-        set_size_field(p, i, bytes);
+        set_entry_size(p, i, bytes);
         redraw_active_panel();
         total += static_cast<int64_t>(bytes);
     }

@@ -1,0 +1,316 @@
+#include "fileops/search.h"
+
+#include <cstdio>
+
+#include "app/commands.h"
+#include "app/main_loop.h"
+#include "drives/drives.h"
+#include "fileops/common.h"
+#include "fileops/name_entry.h"
+#include "fileops/walk.h"
+#include "launch/reader.h"
+#include "panels/panel.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "screen/input.h"
+#include "screen/picture.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+
+namespace {
+
+const Gadget search_gadgets[] = {
+    {1, 217, 132, 69, 25},
+    {2, 217, 161, 69, 25},
+    {GADGET_END, 0, 0, 0, 0},
+};
+
+const uint8_t* main_at(int x, int y) { return MainPicture + y * SCREEN_W + x; }
+
+void lower_in_place(std::string& s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
+
+struct Parts {
+    std::string base, ext;
+    bool has_ext = false;
+};
+
+Parts split_pattern(const std::string& pattern)
+{
+    Parts p;
+    size_t dot = pattern.find('.');
+    if (dot == std::string::npos) {
+        p.base = pattern;
+        return p;
+    }
+    p.base = pattern.substr(0, dot);
+    p.ext = pattern.substr(dot + 1, 3);
+    p.has_ext = true;
+    return p;
+}
+
+Parts split_name(const std::string& name)
+{
+    Parts p;
+    size_t dot = name.find('.');
+    if (dot == std::string::npos) {
+        p.base = name.substr(0, name.find(' '));
+        return p;
+    }
+    p.base = name.substr(0, dot);
+    p.ext = name.substr(dot + 1, 3);
+    while (!p.ext.empty() && p.ext.back() == ' ')
+        p.ext.pop_back();
+    p.has_ext = true;
+    return p;
+}
+
+bool part_matches(const std::string& name, const std::string& part)
+{
+    if (part == "*" || part == "**")
+        return true;
+    size_t stars = 0;
+    for (char c : part)
+        stars += c == '*';
+    if (stars == 0)
+        return name == part;
+    if (stars == 1)
+        return (part[0] == '*' ? match_leading_star(name, part) : match_trailing_star(name, part)) == 0;
+    return match_inner_stars(name, part) == 0;
+}
+
+// The pattern dialog; the typed pattern, or "" when cancelled.
+std::string ask_pattern()
+{
+    get_block(work_buffer, 210, 125, 220, 69);
+    put_block(main_at(338, 213), 210, 125, 220, 69, SCREEN_W);
+    put_block(main_at(99, 236), 298, 134, 116, 28, SCREEN_W);
+    std::string pattern;
+    int dot = 0;
+    auto draw_field = [&](bool with_cursor) {
+        std::string shown = pattern;
+        if (with_cursor)
+            shown += static_cast<char>(128);
+        fill_rect(300, 168, 115, 13, 0);
+        draw_text(303, 169, shown.c_str(), INK, 0);
+    };
+    draw_field(true);
+    bool accepted = false;
+    for (;;) {
+        if (plat_close_requested())
+            break;
+        if (key_waiting()) {
+            int c = read_char();
+            if (c == 27)
+                break;
+            if (c >= 'a' && c <= 'z')
+                c = c - 'a' + 'A';
+            edit_83(pattern, dot, c);
+            hide_pointer();
+            draw_field(true);
+            if (c == 13) {
+                accepted = true;
+                break;
+            }
+        }
+        pointer_pass();
+        const int code = hit_test(search_gadgets, mouse_x, mouse_y);
+        if (mouse_buttons == 1 && code == 1) {
+            hide_pointer();
+            put_sprite(main_at(559, 239), 217, 132, 69, 25);
+            accepted = true;
+            break;
+        }
+        if (mouse_buttons == 1 && code == 2) {
+            hide_pointer();
+            put_sprite(main_at(559, 239), 217, 161, 69, 25);
+            break;
+        }
+        if (mouse_buttons == 2)
+            break;
+    }
+    wait_release();
+    hide_pointer();
+    draw_field(false);
+    return accepted ? pattern : std::string();
+}
+
+enum Outcome { NONE, ABORTED, END_OF_DIR, NOT_READY, WRITE_ERROR, CANNOT_OPEN };
+
+struct Search {
+    std::string pattern;
+    int handle = -1;
+    int64_t files = 0, dirs = 0, hits = 0;
+    Outcome outcome = NONE;
+
+    bool write(const std::string& text)
+    {
+        uint64_t done = 0;
+        if (dos_write(handle, text.data(), text.size(), done) != 0 || done < text.size()) {
+            outcome = WRITE_ERROR;
+            return false;
+        }
+        return true;
+    }
+    // Tests one file; false when the report could not be written.
+    bool test(const std::string& dir, const std::string& short_name)
+    {
+        std::string name = short_name;
+        bool ok = true;
+        if (search_match(pattern, name) == 1) {
+            hits++;
+            ok = write(dir + " - " + name + " \n");
+        }
+        files++;
+        return ok;
+    }
+    bool escape()
+    {
+        if (!escape_pressed())
+            return false;
+        outcome = ABORTED;
+        return true;
+    }
+};
+
+void search_tree(Search& s, const std::string& dir)
+{
+    status_clear();
+    WalkSteps steps;
+    steps.entering = [&](const WalkDir& d) {
+        status_at(23, "Searching directory: " + last_component(d.path) + "           ");
+        return s.escape() ? WALK_STOP : WALK_GO_ON;
+    };
+    steps.before_entry = [&](const WalkDir&) { return s.escape() ? WALK_STOP : WALK_GO_ON; };
+    steps.file = [&](const WalkDir& d, const DosFind& f) {
+        if ((f.attr & DOS_ATTR_DIRECTORY) != 0)
+            return WALK_GO_ON;   // a link to a directory is not searched
+        return s.test(d.path, f.name) ? WALK_GO_ON : WALK_STOP;
+    };
+    steps.leaving = [&](const WalkDir&) {
+        status_clear();
+        s.dirs++;
+        return WALK_GO_ON;
+    };
+    const int r = walk_tree(dir, WALK_COUNTING, steps);
+    if (r != WALK_DONE && r != WALK_STOPPED && s.outcome == NONE)
+        s.outcome = END_OF_DIR;
+}
+
+void run_search(Search& s)
+{
+    Panel& p = active();
+    const char drive = path_drive(p.path);
+    if (change_drive(drive) != 0) {
+        s.outcome = NOT_READY;
+        return;
+    }
+    dos_chdir(p.path);
+    if (dos_create("c:/vizar.tmp", s.handle) != 0) {
+        s.handle = -1;
+        s.outcome = CANNOT_OPEN;
+        return;
+    }
+    if (!s.write("Search " + s.pattern + " results: \n\n"))
+        return;
+    status_clear();
+    status_at(420, "Press <ESC> to abort");
+    for (int i = 0; i < p.entry_count && s.outcome == NONE; i++) {
+        const char kind = entry_kind(p.entries[i]);
+        const std::string name = entry_name(p.entries[i]);
+        if (s.escape())
+            break;
+        if (kind == 'D' || kind == 'd') {
+            const std::string dir = dos_join(p.path, path_name(name));
+            DosEntry self;
+            if (dos_stat(dir, self) == 0 && self.is_symlink)
+                continue;
+            search_tree(s, dir);
+        } else if (kind == 'F' || kind == 'f') {
+            if (!s.test(p.path, name))
+                break;
+            status_at(23, "Searching...");
+            status_at(420, "Press <ESC> to abort");
+        }
+    }
+}
+
+void show_outcome(const Search& s)
+{
+    status_clear();
+    const char drive = path_drive(active().path);
+    switch (s.outcome) {
+    case ABORTED:
+        status_show("Aborted by user.");
+        reload_other_panel();
+        break;
+    case END_OF_DIR: status_at(23, "System error: Unexpected end of dir!"); break;
+    case NOT_READY:
+        status_at(23, drive == 'A' || drive == 'B'
+                          ? "Error: Drive not ready! Check disk and try again."
+                          : "Error: Drive not ready! Check drive and try again.");
+        break;
+    case WRITE_ERROR: status_at(23, "Error: Write error C:\\vizar.tmp! Out of free space?"); break;
+    case CANNOT_OPEN: status_at(23, "Error: Can't open swapfile C:\\vizar.tmp!"); break;
+    case NONE:
+        status_at(23, "Scanned " + std::to_string(s.files) + " files and " +
+                          std::to_string(s.dirs) + " dirs -> Result: " + std::to_string(s.hits) +
+                          " hits.");
+        break;
+    }
+}
+
+}  // namespace
+
+int search_match(std::string& pattern, std::string& name)
+{
+    lower_in_place(pattern);
+    lower_in_place(name);
+    const Parts pat = split_pattern(pattern);
+    const Parts nm = split_name(name);
+    if (!part_matches(nm.base, pat.base))
+        return 0;
+    if (!pat.has_ext)
+        return 1;
+    if (!nm.has_ext)
+        return 0;
+    return part_matches(nm.ext, pat.ext) ? 1 : 0;
+}
+
+void search_files()
+{
+    hide_pointer();
+    put_sprite(main_at(7, 96), 384, 403, 127, 18);
+
+    Search s;
+    s.pattern = ask_pattern();
+    if (!s.pattern.empty()) {
+        run_search(s);
+        if (s.handle >= 0) {
+            uint64_t done = 0;
+            const std::string trailer = "\nSearched " + std::to_string(s.files) + " files and " +
+                                        std::to_string(s.dirs) + " dirs. Hits: " +
+                                        std::to_string(s.hits) + "\n\n";
+            if (dos_write(s.handle, trailer.data(), trailer.size(), done) != 0 ||
+                done < trailer.size())
+                s.outcome = WRITE_ERROR;
+        }
+        show_outcome(s);
+    }
+
+    wait_release();
+    hide_pointer();
+    put_block(work_buffer, 210, 125, 220, 69, 220);
+    restore_from_main(384, 403, 127, 18);
+    status_timer = 0;
+    if (s.handle >= 0)
+        dos_close(s.handle);
+    if (s.hits > 0 && view_file("c:\\vizar.tmp") == 4)
+        quit_requested = 1;
+    dos_unlink("C:/vizar.tmp");
+    status_timer = 0;
+}
