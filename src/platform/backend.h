@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include "platform/platform.h"
 
 struct Backend {
@@ -46,4 +47,6 @@ struct PlatformState {
 extern PlatformState plat;
 
 void plat_push_key(uint16_t word);
+// Tests: replace the headless script by this text (screenshots relative to folder).
+void headless_set_script(const std::string& text, const std::string& folder);
 void plat_request_close();
