@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "pictures/font8x12.h"
@@ -14,6 +13,10 @@
 #include "platform/keymap.h"
 #include "platform/sdl_frame.h"
 #include "platform/sdl_pointer.h"
+
+// The font is built with the pictures. Until it is linked in, the console's
+// cells stay blank rather than the program failing to link.
+extern const uint8_t qm_font8x12[256][12] __attribute__((weak));
 
 namespace {
 
@@ -307,11 +310,11 @@ void wait_handling_events(int64_t ns)
         int64_t left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - Clock::now()).count();
         if (left <= 0 || plat.close_requested)
             return;
-        int ms = static_cast<int>(left / 1000000);
-        if (ms == 0) {
-            std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+        // To the nearest millisecond: one wake-up per pass, and the grid
+        // keeps the passes' average exact.
+        int ms = static_cast<int>((left + 500000) / 1000000);
+        if (ms == 0)
             return;
-        }
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, ms)) {
             handle_event(e);
