@@ -148,7 +148,33 @@ struct FileOpsTest : ::testing::Test {
             plat_push_key(w);
     }
     // Script lines that run from the next retrace on (clicks in dialogs).
-    static void script(const std::string& text) { headless_set_script(text, testing::TempDir()); }
+    // The script goes on idling afterwards: once it ends, every key poll reads
+    // Escape (the window counts as closed).
+    static void script(const std::string& text)
+    {
+        headless_set_script(text + "wait 1000\n", testing::TempDir());
+        plat.close_requested = false;
+    }
+
+    // Script lines typing text one key at a time with a pass between keys:
+    // the long-name editor drops keys that arrive while it redraws.
+    static std::string slow_keys(const std::string& text)
+    {
+        std::string s;
+        for (char ch : text)
+            s += ch == ' ' ? std::string("key space\nwait 1\n")
+                           : std::string("key char ") + ch + "\nwait 1\n";
+        return s;
+    }
+    static std::string backspaces(int n)
+    {
+        std::string s;
+        for (int i = 0; i < n; i++)
+            s += "key backspace\nwait 1\n";
+        return s;
+    }
+    // Fresh panels: what was selected is forgotten.
+    static void reread(int side) { load_panel(side); }
 
     static Picture frame()
     {

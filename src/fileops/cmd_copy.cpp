@@ -75,10 +75,11 @@ bool make_target_dir(CopyRun& run, TargetDir& t, const std::string& parent_dos)
     return true;
 }
 
-void count_file(CopyRun& run, int result, uint64_t listed)
+// F + 1 and B + the file's bytes: what the engine copied, else the listed size.
+void count_file(CopyRun& run, bool engine_ran, int result, uint64_t listed)
 {
     run.files++;
-    run.bytes += result == COPY_OK ? copy_last_size : listed;
+    run.bytes += engine_ran && result == COPY_OK ? copy_last_size : listed;
 }
 
 void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
@@ -141,7 +142,8 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
         tree_bytes += f.size;
         status_at(135, f.name + "           ");
         int r = COPY_OK;
-        if (upper_text(d.path) != upper_text(t.dos)) {
+        const bool differ = upper_text(d.path) != upper_text(t.dos);
+        if (differ) {
             const std::string final_name = run.long_mode ? f.long_name : f.name;
             r = copy_host_file(host_join(source_host, f.long_name), t.host, final_name,
                                run.source_drive, run.target_drive, f.size,
@@ -160,7 +162,7 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
             run.aborted_at_file = true;
             return WALK_STOP;
         }
-        count_file(run, r, f.size);
+        count_file(run, differ, r, f.size);
         return WALK_GO_ON;
     };
     steps.leaving = [&](const WalkDir& d) {
@@ -223,7 +225,7 @@ void copy_directory(CopyRun& run, Panel& p, int index, const std::string& name)
         const int r = copy_host_file(host_path(source_dir), host_path(run.target), final_name,
                                      run.source_drive, run.target_drive, 0, 0);
         run.last_result = r;
-        count_file(run, r, 0);
+        count_file(run, true, r, 0);
         return;
     }
     copy_tree(run, p, index, source_dir, want);
@@ -275,8 +277,10 @@ bool copy_panel_file(CopyRun& run, Panel& p, int index, const std::string& name)
     status_at(135, name);
     const uint64_t listed = p.sizes[index];
     int r = COPY_OK;
+    bool engine_ran = true;
     if (!run.as) {
-        if (upper_text(run.source) != upper_text(run.target))
+        engine_ran = upper_text(run.source) != upper_text(run.target);
+        if (engine_ran)
             r = copy_file(name, run.source, run.target, listed);
     } else {
         std::string typed = offered_name(run, run.source, name);
@@ -292,7 +296,7 @@ bool copy_panel_file(CopyRun& run, Panel& p, int index, const std::string& name)
     run.last_result = r;
     if (panel_file_failed(run, r, name))
         return false;
-    count_file(run, r, listed);
+    count_file(run, engine_ran, r, listed);
     status_at(420, "Press <ESC> to abort");
     return true;
 }

@@ -148,7 +148,8 @@ void move_tree(MoveRun& run, Panel& p, int index, const std::string& source_dir,
         status_at(127, f.name + "           ");
         const std::string from = host_join(source_host, f.long_name);
         int r = COPY_OK;
-        if (upper_text(d.path) != upper_text(t.dos))
+        const bool moved = upper_text(d.path) != upper_text(t.dos);
+        if (moved)
             r = move_one(run, from, f.name, t.host, f.size,
                          143 + 8 * static_cast<int>(f.name.size()));
         run.last_result = r;
@@ -163,8 +164,8 @@ void move_tree(MoveRun& run, Panel& p, int index, const std::string& source_dir,
             return WALK_STOP;
         }
         run.files++;
-        run.bytes += r == COPY_OK && !run.same_drive ? copy_last_size : f.size;
-        if (!run.same_drive && data_complete(r) && !delete_source(from)) {
+        run.bytes += r == COPY_OK && !run.same_drive && moved ? copy_last_size : f.size;
+        if (!run.same_drive && moved && data_complete(r) && !delete_source(from)) {
             run.delete_failed = true;
             return WALK_STOP;
         }

@@ -143,8 +143,10 @@ int copy_data(const std::string& source_host, const std::string& dir_host,
     if (dos_stat(source_host, source) != 0)
         return COPY_NO_SOURCE;
     const std::string final_host = host_join(dir_host, final_name);
-    if (source.is_symlink)
+    if (source.is_symlink) {
+        copy_last_size = 0;   // a link carries no data
         return copy_link(source_host, dir_host, final_host);
+    }
 
     change_drive(source_drive);
     int in = -1;

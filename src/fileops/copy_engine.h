@@ -22,8 +22,8 @@ constexpr uint64_t COPY_CHUNK = 1024000;
 // Owned by the copy commands; the engine only adds to progress_done.
 extern int64_t progress_total;
 extern int64_t progress_done;
-// The size of the last file the engine copied (as it was when opened), or
-// the size the caller gave when the source could not be opened.
+// The bytes of the last file the engine copied (its size when opened; 0 for
+// a link), or the size the caller gave when the source could not be opened.
 extern uint64_t copy_last_size;
 
 // name: the file's 8.3 name as the panel or the listing gives it; the
