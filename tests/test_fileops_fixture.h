@@ -156,21 +156,21 @@ struct FileOpsTest : ::testing::Test {
         plat.close_requested = false;
     }
 
-    // Script lines typing text one key at a time with a pass between keys:
-    // the long-name editor drops keys that arrive while it redraws.
+    // Script lines typing text one key at a time, two passes apart: the
+    // long-name editor drops keys that arrive while it redraws.
     static std::string slow_keys(const std::string& text)
     {
         std::string s;
         for (char ch : text)
-            s += ch == ' ' ? std::string("key space\nwait 1\n")
-                           : std::string("key char ") + ch + "\nwait 1\n";
+            s += ch == ' ' ? std::string("key space\nwait 2\n")
+                           : std::string("key char ") + ch + "\nwait 2\n";
         return s;
     }
     static std::string backspaces(int n)
     {
         std::string s;
         for (int i = 0; i < n; i++)
-            s += "key backspace\nwait 1\n";
+            s += "key backspace\nwait 2\n";
         return s;
     }
     // Fresh panels: what was selected is forgotten.
