@@ -146,7 +146,7 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
         if (differ) {
             const std::string final_name = run.long_mode ? f.long_name : f.name;
             r = copy_host_file(host_join(source_host, f.long_name), t.host, final_name,
-                               run.source_drive, run.target_drive, f.size,
+                               run.target_drive, f.size,
                                143 + 8 * static_cast<int>(f.name.size()));
         }
         run.last_result = r;
@@ -223,7 +223,7 @@ void copy_directory(CopyRun& run, Panel& p, int index, const std::string& name)
         // A link to a directory is copied as the link.
         const std::string final_name = run.as ? want : (run.long_mode ? self.long_name : name);
         const int r = copy_host_file(host_path(source_dir), host_path(run.target), final_name,
-                                     run.source_drive, run.target_drive, 0, 0);
+                                     run.target_drive, 0, 0);
         run.last_result = r;
         count_file(run, true, r, 0);
         return;

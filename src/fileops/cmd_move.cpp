@@ -66,8 +66,8 @@ int move_one(MoveRun& run, const std::string& source_host, const std::string& na
                                                                              : COPY_NO_TARGET;
         return dos_rename(source_host, final_host) == 0 ? COPY_OK : COPY_NO_TARGET;
     }
-    return copy_host_file(source_host, target_host, final_name, run.source_drive,
-                          run.target_drive, size, progress_x);
+    return copy_host_file(source_host, target_host, final_name, run.target_drive, size,
+                          progress_x);
 }
 
 // After a copy across drives with complete data: the source goes.

@@ -134,9 +134,11 @@ int transfer(int in, int out, uint64_t size, int x)
     return COPY_OK;
 }
 
+// Every path here is a host path, so no call depends on the current drive;
+// the free-space test leaves the target drive current.
 int copy_data(const std::string& source_host, const std::string& dir_host,
-              const std::string& final_name, char source_drive, char target_drive, uint64_t size,
-              int x, bool always_temporary)
+              const std::string& final_name, char target_drive, uint64_t size, int x,
+              bool always_temporary)
 {
     copy_last_size = size;
     DosEntry source;
@@ -148,7 +150,6 @@ int copy_data(const std::string& source_host, const std::string& dir_host,
         return copy_link(source_host, dir_host, final_host);
     }
 
-    change_drive(source_drive);
     int in = -1;
     if (dos_open(source_host, DOS_READ, in) != 0)
         return COPY_NO_SOURCE;
@@ -170,7 +171,6 @@ int copy_data(const std::string& source_host, const std::string& dir_host,
         return COPY_NO_SPACE;
     }
 
-    change_drive(target_drive);
     const bool via_temporary = exists || always_temporary;
     std::string write_host = final_host;
     int out = -1;
@@ -185,7 +185,6 @@ int copy_data(const std::string& source_host, const std::string& dir_host,
     if (dos_close(out) != 0 && result == COPY_OK)
         result = COPY_WRITE_ERROR;
     dos_close(in);
-    change_drive(source_drive);
     if (result != COPY_OK) {
         dos_unlink(write_host);
         return result;
@@ -210,11 +209,11 @@ std::string base_name(const std::string& host)
 }  // namespace
 
 int copy_host_file(const std::string& source_host, const std::string& target_dir_host,
-                   const std::string& target_name, char source_drive, char target_drive,
+                   const std::string& target_name, char target_drive,
                    uint64_t size, int progress_x)
 {
-    return copy_data(source_host, target_dir_host, target_name, source_drive, target_drive, size,
-                     progress_x, false);
+    return copy_data(source_host, target_dir_host, target_name, target_drive, size, progress_x,
+                     false);
 }
 
 int copy_file(const std::string& name, const std::string& source_dir,
@@ -230,8 +229,7 @@ int copy_file(const std::string& name, const std::string& source_dir,
         return COPY_NO_TARGET;
     // In long-name mode the copy keeps the file's own name.
     const std::string final_name = settings.win_long_names == 1 ? base_name(source_host) : name;
-    return copy_data(source_host, dir_host, final_name, path_drive(source_dir),
-                     path_drive(target_dir), size, x, false);
+    return copy_data(source_host, dir_host, final_name, path_drive(target_dir), size, x, false);
 }
 
 int copy_file_as(const std::string& name, const std::string& new_name,
@@ -245,6 +243,5 @@ int copy_file_as(const std::string& name, const std::string& new_name,
     const std::string dir_host = host_path(target_dir);
     if (dir_host.empty() || !name_is_plain(new_name))
         return COPY_NO_TARGET;
-    return copy_data(source_host, dir_host, new_name, path_drive(source_dir),
-                     path_drive(target_dir), size, x, true);
+    return copy_data(source_host, dir_host, new_name, path_drive(target_dir), size, x, true);
 }

@@ -36,8 +36,9 @@ int copy_file_as(const std::string& name, const std::string& new_name,
                  const std::string& source_dir, const std::string& target_dir, uint64_t size);
 
 // The same engine for callers that already hold host paths (the tree
-// walks): source file, target directory, the copy's name there; x is where
-// the percentage area starts.
+// walks): source file, target directory, the copy's name there, the target
+// drive (for the free-space test); progress_x is where the percentage area
+// starts.
 int copy_host_file(const std::string& source_host, const std::string& target_dir_host,
-                   const std::string& target_name, char source_drive, char target_drive,
+                   const std::string& target_name, char target_drive,
                    uint64_t size, int progress_x);

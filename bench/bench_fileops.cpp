@@ -1,0 +1,275 @@
+// The file commands against the standard tools on the same data in the same
+// run: Copy of a tree of mixed file sizes against cp -r, Delete of a tree of
+// many small files against rm -rf, Directory size against du -sb and Search
+// against find -iname. The commands run in process on a headless screen, as
+// the program runs them; the tools are started with posix_spawn (no shell).
+//
+//   bench_fileops [work folder] [copy tree size in MB] [copy|size|search|delete|all]
+//
+// Prints each time (best of the rounds) and the ratio ours / theirs.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/main_loop.h"
+#include "config/settings.h"
+#include "drives/drives.h"
+#include "panels/panel.h"
+#include "platform/backend.h"
+#include "platform/dos.h"
+#include "screen/input.h"
+#include "screen/picture.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ROUNDS = 3;
+
+std::vector<uint8_t> main_pic(SCREEN_BYTES, 21), box_pic(SCREEN_BYTES, 21);
+std::vector<uint8_t> work(WORK_BUFFER_BYTES), strip(SCREEN_W * 48);
+
+void start_program()
+{
+    plat_options = PlatformOptions{};
+    plat_options.headless = true;
+    plat_init();
+    headless_set_script("", "");
+    plat.close_requested = false;
+    MainPicture = main_pic.data();
+    BoxPicture = box_pic.data();
+    work_buffer = work.data();
+    text_strip = strip.data();
+    settings = Settings{};
+    settings.win_long_names = 1;
+    settings.ask_delete = 0;
+    allocate_listings(settings.max_dir_size);
+    vesa_set_mode(0x101);
+}
+
+void script(const std::string& text)
+{
+    headless_set_script(text + "wait 100000\n", "/tmp");
+    plat.close_requested = false;
+}
+
+double seconds(const std::function<void()>& work_to_time)
+{
+    sync();
+    auto t0 = std::chrono::steady_clock::now();
+    work_to_time();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+int run_tool(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&fa);
+    return status;
+}
+
+void write_bytes(const std::string& path, size_t n)
+{
+    static std::vector<char> block(1 << 20, 'q');
+    std::ofstream out(path, std::ios::binary);
+    while (n > 0) {
+        size_t k = std::min(n, block.size());
+        out.write(block.data(), static_cast<std::streamsize>(k));
+        n -= k;
+    }
+}
+
+// A tree of mixed sizes: many small files, some of a few megabytes, a few
+// large ones, in three levels. Returns the bytes written.
+uint64_t make_mixed_tree(const std::string& root, uint64_t target_bytes)
+{
+    uint64_t total = 0;
+    unsigned seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const uint64_t large_share = target_bytes / 2, medium_share = target_bytes * 2 / 5;
+    int i = 0;
+    for (uint64_t done = 0; done < large_share; i++) {
+        std::string dir = root + "/L" + std::to_string(i % 3);
+        fs::create_directories(dir);
+        size_t n = 40000000 + next() % 20000000;
+        write_bytes(dir + "/large" + std::to_string(i) + ".bin", n);
+        done += n;
+        total += n;
+    }
+    for (uint64_t done = 0; done < medium_share; i++) {
+        std::string dir = root + "/M" + std::to_string(i % 8) + "/S" + std::to_string(i % 3);
+        fs::create_directories(dir);
+        size_t n = 500000 + next() % 3500000;
+        write_bytes(dir + "/medium" + std::to_string(i) + ".dat", n);
+        done += n;
+        total += n;
+    }
+    for (uint64_t done = 0; done < target_bytes - large_share - medium_share; i++) {
+        std::string dir = root + "/T" + std::to_string(i % 20) + "/U" + std::to_string(i % 5);
+        fs::create_directories(dir);
+        size_t n = next() % 65536;
+        write_bytes(dir + "/small" + std::to_string(i) + ".txt", n);
+        done += n;
+        total += n;
+    }
+    return total;
+}
+
+// 100 directories of 1,000 small files; every 1,000th file is an x*.txt.
+void make_many_files(const std::string& root)
+{
+    for (int d = 0; d < 100; d++) {
+        std::string dir = root + "/D" + std::to_string(d);
+        fs::create_directories(dir);
+        for (int f = 0; f < 1000; f++) {
+            std::string name = f == 500 ? "x" + std::to_string(d) + ".txt" : "f" + std::to_string(f) + ".dat";
+            std::ofstream(dir + "/" + name) << "data " << f;
+        }
+    }
+}
+
+// The left panel on a drive's root with the named directory selected, the
+// right panel on D:\.
+void select_at(const char* root, const std::string& dir_name)
+{
+    active_panel = 1;
+    panels[2].path = "D:\\";
+    load_panel(2);
+    panels[1].path = root;
+    load_panel(1);
+    Panel& p = panels[1];
+    for (int i = 0; i < p.entry_count; i++) {
+        std::string n(p.entries[i].text + ENTRY_NAME, 12);
+        n.erase(n.find_last_not_of(' ') + 1);
+        if (n == dir_name)
+            p.entries[i].text[ENTRY_KIND] = 'd';
+    }
+    change_drive(root[0]);
+    // Key polls read Escape once the script has ended: keep it running.
+    script("");
+}
+
+struct Result {
+    const char* what;
+    double ours = 1e9, theirs = 1e9;
+};
+
+void report(const Result& r)
+{
+    printf("%-38s ours %8.3f s   tool %8.3f s   ratio %.2f\n", r.what, r.ours, r.theirs,
+           r.ours / r.theirs);
+    fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string base = argc > 1 ? argv[1] : "/tmp/qm_bench";
+    const uint64_t copy_mb = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1000;
+    const std::string only = argc > 3 ? argv[3] : "all";
+    auto wanted = [&](const char* part) { return only == "all" || only == part; };
+    fs::remove_all(base);
+    // E: holds the tree to copy, C: the tree of many files, D: receives.
+    const std::string c = base + "/c", d = base + "/d", e = base + "/e";
+    fs::create_directories(c);
+    fs::create_directories(d);
+    fs::create_directories(e);
+
+    start_program();
+    dos_reset_drives();
+    dos_map_drive("C=" + c);
+    dos_map_drive("D=" + d);
+    dos_map_drive("E=" + e);
+    change_drive('C');
+
+    printf("making a %llu MB tree of mixed sizes and a tree of 100,000 files...\n",
+           static_cast<unsigned long long>(copy_mb));
+    fflush(stdout);
+    const uint64_t bytes = wanted("copy") ? make_mixed_tree(e + "/MIXED", copy_mb * 1000000) : 0;
+    if (wanted("size") || wanted("search") || wanted("delete"))
+        make_many_files(c + "/MANY");
+
+    Result copy{"copy tree (Copy vs cp -r)"};
+    for (int round = 0; round < ROUNDS && wanted("copy"); round++) {
+        fs::remove_all(d + "/MIXED");
+        select_at("E:\\", "MIXED");
+        copy.ours = std::min(copy.ours, seconds([] { cmd_copy(); }));
+        if (fs::file_size(d + "/MIXED/L0/large0.bin") != fs::file_size(e + "/MIXED/L0/large0.bin"))
+            printf("the copy is not complete!\n");
+        fs::remove_all(d + "/MIXED");
+        copy.theirs = std::min(copy.theirs, seconds([&] { run_tool({"cp", "-r", e + "/MIXED", d + "/MIXED"}); }));
+    }
+    if (wanted("copy")) {
+        fs::remove_all(d + "/MIXED");
+        printf("  (%.0f MB copied; ours %.0f MB/s)\n", bytes / 1e6, bytes / 1e6 / copy.ours);
+        report(copy);
+    }
+
+    Result size{"directory size (Dir size vs du -sb)"};
+    Result search{"search (Search vs find -iname)"};
+    for (int round = 0; round < ROUNDS && (wanted("size") || wanted("search")); round++) {
+        select_at("C:\\", "MANY");
+        size.ours = std::min(size.ours, seconds([] { cmd_dir_size(); }));
+        size.theirs = std::min(size.theirs, seconds([&] { run_tool({"du", "-sb", c + "/MANY"}); }));
+        select_at("C:\\", "MANY");
+        search.ours = std::min(search.ours, seconds([] {
+            script("type X*.TXT\nkey enter\nwait 5\nkey esc\n");
+            search_files();
+        }));
+        search.theirs = std::min(search.theirs, seconds([&] {
+            run_tool({"find", c + "/MANY", "-iname", "x*.txt"});
+        }));
+    }
+    if (wanted("size"))
+        report(size);
+    if (wanted("search"))
+        report(search);
+
+    Result del{"delete 100,000 files (Delete vs rm -rf)"};
+    for (int round = 0; round < ROUNDS && wanted("delete"); round++) {
+        if (round > 0)
+            make_many_files(c + "/MANY");
+        select_at("C:\\", "MANY");
+        del.ours = std::min(del.ours, seconds([] { cmd_delete(); }));
+        if (fs::exists(c + "/MANY"))
+            printf("the tree is still there!\n");
+        make_many_files(c + "/MANY");
+        del.theirs = std::min(del.theirs, seconds([&] { run_tool({"rm", "-rf", c + "/MANY"}); }));
+    }
+    if (wanted("delete"))
+        report(del);
+
+    fs::remove_all(base);
+    plat_shutdown();
+    return 0;
+}
