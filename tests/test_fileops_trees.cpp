@@ -552,3 +552,66 @@ TEST_F(Trees, DeleteEndsWhenADirectoryCannotGo)
     EXPECT_FALSE(c.exists("DOCS/a.txt"));
     EXPECT_FALSE(c.exists("DOCS/SUB/deeper/x.txt"));
 }
+
+TEST_F(Trees, UnusualNamesThroughEveryCommand)
+{
+    const std::vector<std::string> names = {
+        "with blank.txt", "bytes\xe9\xff.bin", ".leading", std::string(255, 'n'),
+        "Case.txt", "case.TXT", "semi;colon", "dollar$sign", "it's \"quoted\"", "star*",
+    };
+    size_t bytes = 0;
+    for (const std::string& n : names) {
+        c.file("ODD/" + n, n);
+        c.file("ODD/SUB DIR/" + n, n);
+        bytes += 2 * n.size();
+    }
+    settings.ask_delete = 0;
+    settings.show_copy_progress = 1;
+
+    // Directory size and search see every file.
+    panels_at("C:\\", "D:\\");
+    select(1, {"ODD"});
+    cmd_dir_size();
+    EXPECT_EQ(status(), "Status: Scanned 20 files.");
+    EXPECT_EQ(panels[1].sizes[find(1, "ODD")], bytes);
+    script("wait 1\ntype *\nkey enter\nwait 3\nkey esc\n");
+    search_files();
+    // The whole panel is searched: the fixture's DOCS tree and top.txt too.
+    EXPECT_EQ(status(), "Scanned 23 files and 5 dirs -> Result: 23 hits.");
+
+    // Attributes with subdirectories reach every file.
+    reread(1);
+    select(1, {"ODD"});
+    script("goto 324 218\nwait 1\nclick 324 218\nwait 1\ngoto 324 200\nwait 1\nclick 324 200\n"
+           "wait 1\ngoto 240 200\nwait 1\nclick 240 200\n");
+    attributes_command();
+    for (const std::string& n : names) {
+        struct stat st;
+        ASSERT_EQ(stat(c.host("ODD/SUB DIR/" + n).c_str(), &st), 0) << n;
+        EXPECT_EQ(st.st_mode & 0200, 0u) << n;
+    }
+    script("goto 324 218\nwait 1\nclick 324 218\nwait 1\ngoto 324 200\nwait 1\nclick 324 200\n"
+           "wait 1\ngoto 240 200\nwait 1\nclick 240 200\n");
+    reread(1);
+    select(1, {"ODD"});
+    attributes_command();
+
+    // Move across drives, then on one drive, then delete.
+    reread(1);
+    select(1, {"ODD"});
+    cmd_move();
+    EXPECT_EQ(status(), "Status: Moved 2 dirs and 20 files = " + std::to_string(bytes) + " bytes.");
+    EXPECT_FALSE(c.exists("ODD"));
+    d_file("HERE/x", "");
+    panels_at("D:\\", "D:\\HERE");
+    select(1, {"ODD"});
+    cmd_move();
+    EXPECT_EQ(status(), "Status: Moved 2 dirs and 20 files = " + std::to_string(bytes) + " bytes.");
+    for (const std::string& n : names)
+        EXPECT_EQ(d_read("HERE/ODD/SUB DIR/" + n), n) << n;
+    panels_at("D:\\HERE", "C:\\");
+    select(1, {"ODD"});
+    cmd_delete();
+    EXPECT_EQ(status(), "Status: Deleted 2 dirs and 20 files.");
+    EXPECT_FALSE(d_exists("HERE/ODD"));
+}

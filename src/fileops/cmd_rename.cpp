@@ -22,6 +22,7 @@ bool rename_entry(const std::string& dir, const std::string& old_name, const std
     if (!name_is_plain(new_name))
         return false;
     if (long_mode) {
+        // Host paths: a long name may hold characters a DOS path cannot.
         std::string dir_host = host_path(dir);
         if (dir_host.empty())
             return false;
