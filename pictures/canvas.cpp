@@ -88,8 +88,8 @@ Rect button(Canvas& c, Rect r, Look look)
         in = deep(r) ? rings(c, in, {{SHADE_LIGHTEST, SHADE_5}, {SHADE_1, SHADE_4}})
                      : rings(c, in, {{SHADE_LIGHTEST, SHADE_5}});
     } else {
-        in = deep(r) ? rings(c, in, {{SHADE_5, SHADE_1}, {SHADE_4, PAPER}})
-                     : rings(c, in, {{SHADE_5, SHADE_1}});
+        in = deep(r) ? rings(c, in, {{SHADE_DARKEST, SHADE_LIGHTEST}, {SHADE_5, SHADE_1}})
+                     : rings(c, in, {{SHADE_DARKEST, SHADE_LIGHTEST}});
     }
     fill(c, in, PAPER);
     return in;

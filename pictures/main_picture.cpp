@@ -41,11 +41,6 @@ void draw_title_look(Canvas& c, int x, int y, bool active)
     ring(c, {strip.x - 1, strip.y - 1, strip.w + 2, strip.h + 2}, static_cast<uint8_t>(first),
          static_cast<uint8_t>(first + steps - 1));
     fill(c, strip, FIELD);
-    // A lamp at the left end: lit on the active panel.
-    Rect lamp{x + 2, y + 7, 4, 6};
-    fill(c, lamp, active ? MARK : static_cast<uint8_t>(first));
-    ring(c, {lamp.x - 0, lamp.y, lamp.w, lamp.h}, active ? SHADE_LIGHTEST : static_cast<uint8_t>(first + steps - 1),
-         static_cast<uint8_t>(first));
 }
 
 void draw_dialog_button(Canvas& c, int x, int y, std::string_view caption)
@@ -266,8 +261,8 @@ void info_row(Canvas& c)
     fill(c, {0, 356, 305, 27}, PAPER);
     fill(c, {335, 356, 305, 27}, PAPER);
     for (int x : {4, 339}) {
-        caption(c, x, 357, "Files", SHADE_5);
-        caption(c, x, 370, "Bytes", SHADE_5);
+        caption(c, x, 357, "Files", INK);
+        caption(c, x, 370, "Bytes", INK);
     }
 }
 
@@ -368,7 +363,7 @@ void labels(Canvas& c)
             "File name:", INK);
     std::string_view second = "(* for any text)";
     caption(c, TITLE_SEARCH.x + (TITLE_SEARCH.w - caption_width(second)) / 2, TITLE_SEARCH.y + 14,
-            second, SHADE_5);
+            second, INK);
 }
 
 void font_block(Canvas& c)
