@@ -293,3 +293,71 @@ TEST_F(PanelsE2E, ReaderPositionLimitsAndWaysOut)
     Picture exit = shot("exit.pcx");
     EXPECT_EQ(left_row(exit, 0, SELECT_PAPER).substr(0, 7), "l34.txt");
 }
+
+TEST_F(PanelsE2E, PatternDialogSelectsAndEscLeavesAlone)
+{
+    make(c, "DOCS/");
+    make(c, "a.txt", "aa");
+    make(c, "b.txt", "bbb");
+    make(c, "c.doc", "c");
+    run("click 320 105\nwait 2\ntype *.TXT\nwait 2\nkey enter\nwait 3\n" + REST +
+        "screenshot pattern.pcx\nclick 320 65\nwait 2\nclick 320 105\nwait 2\ntype *\nwait 1\n"
+        "key esc\nwait 3\n" + REST + "screenshot esc.pcx\nclick 320 105\nwait 2\ntype *\nwait 1\n"
+        "click 250 170\nwait 3\n" + REST + "screenshot cancel.pcx\n");
+    Picture p = shot("pattern.pcx");
+    EXPECT_EQ(left_row(p, 0), row("DOCS", "7/3/98", "----D", "<DIR>"));
+    EXPECT_EQ(left_row(p, 1, SELECT_PAPER), row("a.txt", "7/3/98", "---A-", "2"));
+    EXPECT_EQ(left_row(p, 2, SELECT_PAPER), row("b.txt", "7/3/98", "---A-", "3"));
+    EXPECT_EQ(left_row(p, 3), row("c.doc", "7/3/98", "---A-", "1"));
+    EXPECT_EQ(trimmed(read_text(p, 207, 357, 12, PAPER)), "2/0");
+    EXPECT_EQ(trimmed(read_text(p, 207, 370, 12, PAPER)), "5");
+    // Deselect all, then Esc and Cancel select nothing; the dialog's
+    // background is back.
+    for (const char* name : {"esc.pcx", "cancel.pcx"}) {
+        Picture s = shot(name);
+        EXPECT_EQ(trimmed(read_text(s, 207, 357, 12, PAPER)), "0/0") << name;
+        EXPECT_EQ(left_row(s, 1), row("a.txt", "7/3/98", "---A-", "2")) << name;
+        EXPECT_TRUE(shows(s, 305, 97, main_picture(), 305, 97, 30, 20)) << name;
+    }
+}
+
+TEST_F(PanelsE2E, CopySwapAndRoot)
+{
+    make(c, "GAMES/doom.txt", "d");
+    make(c, "GAMES/");
+    make(c, "top.txt", "t");
+    const std::string on_games = "click 40 " + std::to_string(row_y(0)) + "\nwait 2\n";
+    // Left into GAMES; copy it into the right panel; left to the root with
+    // the Root button; exchange the panels.
+    run(on_games + on_games + "click 320 155\nwait 2\n" + REST + "screenshot copy.pcx\n" +
+        "click 60 392\nwait 2\n" + REST + "screenshot root.pcx\nclick 320 200\nwait 2\n" + REST +
+        "screenshot swap.pcx\n");
+    Picture copy = shot("copy.pcx");
+    EXPECT_EQ(read_text(copy, 343, 21, 7, 0), "C:GAMES");
+    EXPECT_EQ(right_row(copy, 2), row("doom.txt", "7/3/98", "---A-", "1"));
+    Picture root = shot("root.pcx");
+    EXPECT_EQ(read_text(root, 9, 21, 3, 0), "C: ");
+    EXPECT_EQ(left_row(root, 0), row("GAMES", "7/3/98", "----D", "<DIR>"));
+    EXPECT_EQ(read_text(root, 343, 21, 7, 0), "C:GAMES");
+    Picture swap = shot("swap.pcx");
+    EXPECT_EQ(read_text(swap, 9, 21, 7, 0), "C:GAMES");
+    EXPECT_EQ(left_row(swap, 2), row("doom.txt", "7/3/98", "---A-", "1"));
+    EXPECT_EQ(read_text(swap, 343, 21, 3, 0), "C: ");
+    EXPECT_EQ(right_row(swap, 1), row("top.txt", "7/3/98", "---A-", "1"));
+    // The left panel stays the active one.
+    EXPECT_TRUE(shows(swap, 305, 167, main_picture(), 262, 51, 30, 30));
+}
+
+TEST_F(PanelsE2E, RightClickShowsLongName)
+{
+    make(c, "a rather long file name.text", "x");
+    make(c, std::string(70, 'q') + ".txt", "y");
+    make(c, "short.txt", "z");
+    run("click 40 " + std::to_string(row_y(0)) + " right\nwait 2\nscreenshot long.pcx\n" +
+        "click 40 " + std::to_string(row_y(1)) + " right\nwait 2\nscreenshot cut.pcx\n" +
+        "click 40 " + std::to_string(row_y(2)) + " right\nwait 2\nscreenshot short.pcx\n");
+    EXPECT_EQ(status_text(shot("long.pcx")), "File name: a rather long file name.text");
+    EXPECT_EQ(status_text(shot("cut.pcx")), "File name: " + std::string(55, 'q') + "...");
+    // A name that is its own 8.3 name still reads as a long name.
+    EXPECT_EQ(status_text(shot("short.pcx")), "File name: short.txt");
+}
