@@ -28,8 +28,13 @@ struct Fault {
 };
 std::vector<Fault> faults;
 
+// MATCH is found in a host path without regard to case.
+bool contains(const std::string& host, const std::string& match) {
+    return upper_ascii(host).find(upper_ascii(match)) != std::string::npos;
+}
+
 bool fault_applies(const Fault& f, int kind, const std::string& host) {
-    return f.kind == kind && (f.match.empty() || host.find(f.match) != std::string::npos);
+    return f.kind == kind && (f.match.empty() || contains(host, f.match));
 }
 
 // How many of want bytes may pass before a fault of the kind strikes.
@@ -161,7 +166,7 @@ namespace dosi {
 
 bool fault_vanished(const std::string& host) {
     for (const Fault& f : faults)
-        if (f.kind == DOS_FAULT_VANISH && !f.match.empty() && host.find(f.match) != std::string::npos)
+        if (f.kind == DOS_FAULT_VANISH && !f.match.empty() && contains(host, f.match))
             return true;
     return false;
 }
