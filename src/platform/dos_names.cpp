@@ -164,21 +164,80 @@ static void build_index(DirTable& t) {
     t.by_alias.reserve(n);
     t.by_fold.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        t.by_host.emplace(t.host[i], uint32_t(i));
-        t.by_alias.emplace(t.alias[i], uint32_t(i));
-        t.by_fold.emplace(upper_ascii(t.host[i]), uint32_t(i));  // first in byte order wins
+        t.by_host.emplace(t.host[i], t.alias[i]);
+        t.by_alias.emplace(t.alias[i], t.host[i]);
+        t.by_fold.emplace(upper_ascii(t.host[i]), t.host[i]);  // first in byte order wins
     }
     t.indexed = true;
 }
 
-int lookup(DirTable& t, std::string_view component) {
+const std::string* lookup(DirTable& t, std::string_view component) {
     build_index(t);
     std::string key(component);
-    if (auto it = t.by_host.find(key); it != t.by_host.end()) return int(it->second);
+    if (auto it = t.by_host.find(key); it != t.by_host.end()) return &it->first;
     std::string up = upper_ascii(component);
-    if (auto it = t.by_alias.find(up); it != t.by_alias.end()) return int(it->second);
-    if (auto it = t.by_fold.find(up); it != t.by_fold.end()) return int(it->second);
-    return -1;
+    if (auto it = t.by_alias.find(up); it != t.by_alias.end()) return &it->second;
+    if (auto it = t.by_fold.find(up); it != t.by_fold.end()) return &it->second;
+    return nullptr;
+}
+
+int position_of(const DirTable& t, const std::string& host) {
+    auto it = std::lower_bound(t.host.begin(), t.host.end(), host);
+    if (it == t.host.end() || *it != host) return -1;
+    return int(it - t.host.begin());
+}
+
+void table_remove(DirTable& t, const std::string& host) {
+    int pos = position_of(t, host);
+    if (pos < 0) return;
+    build_index(t);
+    const std::string alias = t.alias[size_t(pos)];
+    t.host.erase(t.host.begin() + pos);
+    t.alias.erase(t.alias.begin() + pos);
+    t.by_host.erase(host);
+    t.by_alias.erase(alias);
+    // Numbers may have come free.
+    if (alias != upper_ascii(host)) t.next_n.clear();
+    std::string fold = upper_ascii(host);
+    auto it = t.by_fold.find(fold);
+    if (it != t.by_fold.end() && it->second == host) {
+        t.by_fold.erase(it);
+        for (const std::string& h : t.host)
+            if (upper_ascii(h) == fold) {
+                t.by_fold.emplace(fold, h);
+                break;
+            }
+    }
+}
+
+void table_add(DirTable& t, const std::string& host) {
+    if (position_of(t, host) >= 0) return;
+    build_index(t);
+    std::string alias;
+    if (dos_is_valid_83(host) && t.by_alias.count(upper_ascii(host)) == 0) {
+        alias = upper_ascii(host);
+    } else {
+        std::string basis, ext;
+        dos_alias_basis(host, basis, ext);
+        unsigned& k = t.next_n.try_emplace(basis + "." + ext, 1u).first->second;
+        for (;; ++k) {
+            alias = alias_candidate(basis, ext, k);
+            if (t.by_alias.count(alias) == 0) break;
+        }
+        ++k;
+    }
+    auto it = std::lower_bound(t.host.begin(), t.host.end(), host);
+    size_t pos = size_t(it - t.host.begin());
+    t.host.insert(it, host);
+    t.alias.insert(t.alias.begin() + long(pos), alias);
+    t.by_host.emplace(host, alias);
+    t.by_alias.emplace(alias, host);
+    std::string fold = upper_ascii(host);
+    auto f = t.by_fold.find(fold);
+    if (f == t.by_fold.end())
+        t.by_fold.emplace(fold, host);
+    else if (host < f->second)
+        f->second = host;
 }
 
 }  // namespace dosi
