@@ -237,6 +237,7 @@ int advance(DosFindState& s, DosFind& f) {
             continue;
         }
         size_t idx = s.single >= 0 ? size_t(s.single) : p - (s.dots ? 2 : 0);
+        if (s.table->dead[idx]) continue;
         if (!name_matches(s, s.table->alias[idx], s.table->host[idx])) continue;
         if (!fill_entry(s, idx, f)) continue;
         const uint8_t special = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY;
@@ -386,7 +387,7 @@ int dos_find_skip(DosFind& f, int n) {
     if (!f.state || n <= 0) return 0;
     DosFindState& s = *f.state;
     const uint8_t special = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY;
-    if (s.all && s.single == -2 && (s.mask & special) == special) {
+    if (s.all && s.single == -2 && (s.mask & special) == special && s.table->dead_count == 0) {
         size_t total = total_positions(s);
         size_t step = std::min(size_t(n), total - std::min(total, s.pos));
         s.pos += step;
@@ -400,7 +401,12 @@ int dos_find_skip(DosFind& f, int n) {
 
 std::vector<std::string> dos_find_names(const DosFind& f) {
     if (!f.state) return {};
-    return f.state->table->host;
+    const DirTable& t = *f.state->table;
+    std::vector<std::string> out;
+    out.reserve(t.host.size() - t.dead_count);
+    for (size_t i = 0; i < t.host.size(); ++i)
+        if (!t.dead[i]) out.push_back(t.host[i]);
+    return out;
 }
 
 int dos_stat(std::string_view path, DosEntry& info) {

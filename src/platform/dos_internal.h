@@ -27,12 +27,14 @@ struct DirTable {
     int64_t read_at_ns = 0;        // wall clock when the names were read
     std::vector<std::string> host; // sorted by bytes
     std::vector<std::string> alias;
+    std::vector<char> dead;        // removed since the reading (kept until compacted)
+    size_t dead_count = 0;
     // Lookup indexes (host -> alias, alias -> host, upper-cased host -> the
-    // first host name in byte order), built on first use.
+    // host names of that spelling), built on first use.
     bool indexed = false;
     std::unordered_map<std::string, std::string> by_host;
     std::unordered_map<std::string, std::string> by_alias;
-    std::unordered_map<std::string, std::string> by_fold;
+    std::unordered_map<std::string, std::vector<std::string>> by_fold;
     // Where the search for a free ~N of each basis goes on (adds only).
     std::unordered_map<std::string, unsigned> next_n;
     uint64_t used = 0;             // LRU stamp of the cache

@@ -104,6 +104,8 @@ static std::string alias_candidate(const std::string& basis, const std::string& 
 void assign_aliases(DirTable& t, const DirTable* previous) {
     const size_t n = t.host.size();
     t.alias.assign(n, std::string());
+    t.dead.assign(n, 0);
+    t.dead_count = 0;
     std::unordered_set<std::string> taken;
     taken.reserve(n * 2);
     std::vector<char> done(n, 0);
@@ -122,7 +124,7 @@ void assign_aliases(DirTable& t, const DirTable* previous) {
     if (previous != nullptr && !previous->alias.empty()) {
         std::unordered_map<std::string_view, std::string_view> before;
         for (size_t i = 0; i < previous->host.size(); ++i)
-            if (previous->alias[i] != upper_ascii(previous->host[i]))
+            if (!previous->dead[i] && previous->alias[i] != upper_ascii(previous->host[i]))
                 before.emplace(previous->host[i], previous->alias[i]);
         if (!before.empty()) {
             for (size_t i = 0; i < n; ++i) {
@@ -164,9 +166,10 @@ static void build_index(DirTable& t) {
     t.by_alias.reserve(n);
     t.by_fold.reserve(n);
     for (size_t i = 0; i < n; ++i) {
+        if (t.dead[i]) continue;
         t.by_host.emplace(t.host[i], t.alias[i]);
         t.by_alias.emplace(t.alias[i], t.host[i]);
-        t.by_fold.emplace(upper_ascii(t.host[i]), t.host[i]);  // first in byte order wins
+        t.by_fold[upper_ascii(t.host[i])].push_back(t.host[i]);
     }
     t.indexed = true;
 }
@@ -177,14 +180,34 @@ const std::string* lookup(DirTable& t, std::string_view component) {
     if (auto it = t.by_host.find(key); it != t.by_host.end()) return &it->first;
     std::string up = upper_ascii(component);
     if (auto it = t.by_alias.find(up); it != t.by_alias.end()) return &it->second;
-    if (auto it = t.by_fold.find(up); it != t.by_fold.end()) return &it->second;
+    if (auto it = t.by_fold.find(up); it != t.by_fold.end() && !it->second.empty())
+        return &*std::min_element(it->second.begin(), it->second.end());   // first in byte order
     return nullptr;
 }
 
 int position_of(const DirTable& t, const std::string& host) {
     auto it = std::lower_bound(t.host.begin(), t.host.end(), host);
     if (it == t.host.end() || *it != host) return -1;
-    return int(it - t.host.begin());
+    size_t pos = size_t(it - t.host.begin());
+    return t.dead[pos] ? -1 : int(pos);
+}
+
+// Drops the removed entries once they are the larger part.
+static void compact(DirTable& t) {
+    if (t.dead_count < 64 || t.dead_count * 2 < t.host.size()) return;
+    size_t out = 0;
+    for (size_t i = 0; i < t.host.size(); ++i) {
+        if (t.dead[i]) continue;
+        if (out != i) {
+            t.host[out] = std::move(t.host[i]);
+            t.alias[out] = std::move(t.alias[i]);
+        }
+        ++out;
+    }
+    t.host.resize(out);
+    t.alias.resize(out);
+    t.dead.assign(out, 0);
+    t.dead_count = 0;
 }
 
 void table_remove(DirTable& t, const std::string& host) {
@@ -192,22 +215,19 @@ void table_remove(DirTable& t, const std::string& host) {
     if (pos < 0) return;
     build_index(t);
     const std::string alias = t.alias[size_t(pos)];
-    t.host.erase(t.host.begin() + pos);
-    t.alias.erase(t.alias.begin() + pos);
+    t.dead[size_t(pos)] = 1;
+    ++t.dead_count;
     t.by_host.erase(host);
     t.by_alias.erase(alias);
     // Numbers may have come free.
     if (alias != upper_ascii(host)) t.next_n.clear();
-    std::string fold = upper_ascii(host);
-    auto it = t.by_fold.find(fold);
-    if (it != t.by_fold.end() && it->second == host) {
-        t.by_fold.erase(it);
-        for (const std::string& h : t.host)
-            if (upper_ascii(h) == fold) {
-                t.by_fold.emplace(fold, h);
-                break;
-            }
+    auto it = t.by_fold.find(upper_ascii(host));
+    if (it != t.by_fold.end()) {
+        std::vector<std::string>& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), host), v.end());
+        if (v.empty()) t.by_fold.erase(it);
     }
+    compact(t);
 }
 
 void table_add(DirTable& t, const std::string& host) {
@@ -228,16 +248,18 @@ void table_add(DirTable& t, const std::string& host) {
     }
     auto it = std::lower_bound(t.host.begin(), t.host.end(), host);
     size_t pos = size_t(it - t.host.begin());
-    t.host.insert(it, host);
-    t.alias.insert(t.alias.begin() + long(pos), alias);
+    if (it != t.host.end() && *it == host) {
+        t.dead[pos] = 0;   // a removed name comes back
+        --t.dead_count;
+        t.alias[pos] = alias;
+    } else {
+        t.host.insert(it, host);
+        t.alias.insert(t.alias.begin() + long(pos), alias);
+        t.dead.insert(t.dead.begin() + long(pos), 0);
+    }
     t.by_host.emplace(host, alias);
     t.by_alias.emplace(alias, host);
-    std::string fold = upper_ascii(host);
-    auto f = t.by_fold.find(fold);
-    if (f == t.by_fold.end())
-        t.by_fold.emplace(fold, host);
-    else if (host < f->second)
-        f->second = host;
+    t.by_fold[upper_ascii(host)].push_back(host);
 }
 
 }  // namespace dosi
