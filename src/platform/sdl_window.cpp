@@ -376,6 +376,56 @@ void fit_window_with_borders(int scale)
     }
 }
 
+// A GL driver that draws with the CPU (no graphics card, a virtual machine,
+// a virtual X server) costs several times what the plain software renderer
+// costs for the same picture.
+bool gl_draws_on_cpu(SDL_Renderer* r)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get_string)
+        return false;
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+    const char* name = reinterpret_cast<const char*>(get_string(GL_RENDERER_NAME));
+    if (!name)
+        return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (std::strstr(name, soft))
+            return true;
+    return false;
+}
+
+bool open_window(int scale, Uint32 flags)
+{
+    win.window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  PIC_W * scale, PIC_H * scale, flags | SDL_WINDOW_HIDDEN);
+    if (win.window)
+        SDL_SetWindowMinimumSize(win.window, PIC_W, PIC_H);
+    return win.window != nullptr;
+}
+
+// The best renderer the host has, unless that is GL drawn by the CPU: then
+// a fresh window without GL and the plain software renderer. A renderer the
+// user names in SDL_RENDER_DRIVER is taken as it is.
+bool create_renderer(int scale, Uint32 flags)
+{
+    win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    if (win.renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && gl_draws_on_cpu(win.renderer)) {
+        SDL_DestroyRenderer(win.renderer);
+        win.renderer = nullptr;
+        SDL_DestroyWindow(win.window);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!open_window(scale, flags))
+            return false;
+    }
+    if (!win.renderer)
+        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+    return win.renderer != nullptr;
+}
+
 int sdl_init()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -387,21 +437,17 @@ int sdl_init()
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (plat_options.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    win.window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  PIC_W * scale, PIC_H * scale, flags);
-    if (!win.window)
+    if (!open_window(scale, flags))
         return init_failed("cannot open the window");
-    SDL_SetWindowMinimumSize(win.window, PIC_W, PIC_H);
-    fit_window_with_borders(scale);
-    win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-    if (!win.renderer)
-        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!win.renderer)
+    if (!create_renderer(scale, flags))
         return init_failed("cannot draw in the window");
+    SDL_ShowWindow(win.window);
+    fit_window_with_borders(scale);
     win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
                                     SDL_TEXTUREACCESS_STREAMING, PIC_W, PIC_H);
     if (!win.texture)
         return init_failed("cannot create the picture");
+    SDL_SetTextureBlendMode(win.texture, SDL_BLENDMODE_NONE);   // opaque: a plain copy
     SDL_ShowCursor(plat.mode == 0x03 ? SDL_ENABLE : SDL_DISABLE);
     SDL_StartTextInput();
     update_layout();
