@@ -27,6 +27,7 @@ constexpr int64_t NS_PER_S = 1000000000;
 constexpr int TICKS_PER_S = 60;
 constexpr int LATE_TICKS = 3;          // later than this: start a new grid
 constexpr int BLINK_MS = 250;          // console cursor half period
+constexpr int BORDER_CHECKS = 30;      // passes the window manager has to frame us
 
 // What the typed text that follows a key press is for.
 enum class TextUse { FREE, PAIR, SWALLOW };
@@ -56,6 +57,7 @@ struct Window {
     Clock::time_point grid_start;
     int64_t tick = 0;
     bool grid_running = false;
+    int border_checks = 0;             // passes left to look at the frame
 };
 
 Window win;
@@ -359,21 +361,28 @@ int init_failed(const char* what)
     return -1;
 }
 
-// Shrinks the window when its frame would push it off the usable area.
-void fit_window_with_borders(int scale)
+// Shrinks the window when its frame would push it off the usable area. The
+// frame's size is known only once the window manager has framed the window,
+// so the first passes look again until it is. Returns true when done.
+bool fit_window_with_borders()
 {
-    if (plat_options.scale > 0 || plat_options.fullscreen)
-        return;
+    if (plat_options.scale > 0 || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN))
+        return true;
     int top = 0, left = 0, bottom = 0, right = 0;
     SDL_Rect r;
     if (SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) != 0 ||
         SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(win.window), &r) != 0)
-        return;
+        return true;                    // no window manager frames it
+    if (top + left + bottom + right == 0)
+        return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win.window, &w, &h);
     int s = fitting_scale(r.w - left - right, r.h - top - bottom);
-    if (s < scale) {
+    if (PIC_W * s < w || PIC_H * s < h) {
         SDL_SetWindowSize(win.window, PIC_W * s, PIC_H * s);
         SDL_SetWindowPosition(win.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
+    return true;
 }
 
 // A GL driver that draws with the CPU (no graphics card, a virtual machine,
@@ -442,7 +451,7 @@ int sdl_init()
     if (!create_renderer(scale, flags))
         return init_failed("cannot draw in the window");
     SDL_ShowWindow(win.window);
-    fit_window_with_borders(scale);
+    win.border_checks = BORDER_CHECKS;
     win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
                                     SDL_TEXTUREACCESS_STREAMING, PIC_W, PIC_H);
     if (!win.texture)
@@ -464,6 +473,8 @@ int sdl_init()
 void sdl_wait_retrace()
 {
     drain_events();
+    if (win.border_checks > 0 && (fit_window_with_borders() || --win.border_checks == 0))
+        win.border_checks = 0;
     show_changes();
     auto now = Clock::now();
     if (!win.grid_running) {

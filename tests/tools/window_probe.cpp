@@ -5,6 +5,8 @@
 // Build (after building qmcore):
 //   g++ -std=c++20 -O2 -Isrc -I. tests/tools/window_probe.cpp build/libqmcore.a
 //       $(pkg-config --cflags --libs sdl2) -o build/window_probe
+// (until the font is linked in, add a .cpp that defines qm_font8x12 to see
+// the console's glyphs)
 // Run:  xvfb-run -s "-screen 0 1920x1080x24" build/window_probe [options]
 //   --mode 101|13|03   what to show (101)
 //   --seconds N        run time (10)
