@@ -13,6 +13,7 @@
 //   --animate          change the picture every pass (default: static)
 //   --scale N, --fullscreen
 //   --idle-after N     passes before the CPU measurement starts (60)
+//   --wait-keys N      first wait for N keys with plat_key_wait (CPU measured)
 #include <sys/resource.h>
 
 #include <chrono>
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
 {
     int mode = 0x101, seconds = 10, idle_after = 60;
     bool animate = false;
+    int wait_keys = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&] { return i + 1 < argc ? argv[++i] : "0"; };
@@ -58,6 +60,8 @@ int main(int argc, char** argv)
             plat_options.scale = std::atoi(next());
         } else if (a == "--fullscreen") {
             plat_options.fullscreen = true;
+        } else if (a == "--wait-keys") {
+            wait_keys = std::atoi(next());
         } else if (a == "--idle-after") {
             idle_after = std::atoi(next());
         }
@@ -93,6 +97,20 @@ int main(int argc, char** argv)
     plat_wait_retrace();
     double t_first = now_s() - t0;
     std::printf("probe: first pass shown after %.1f ms\n", t_first * 1000);
+
+    for (int i = 0; i < wait_keys; ++i) {
+        double c0 = cpu_seconds(), w0 = now_s();
+        uint16_t k = plat_key_wait();
+        double wall = now_s() - w0;
+        std::printf("probe: waited key 0x%04X after %.2f s, CPU %.2f%% of one core\n", k, wall,
+                    100 * (cpu_seconds() - c0) / wall);
+        if (k == 0)
+            break;
+        char line[64];
+        std::snprintf(line, sizeof line, "\r\nkey %04X ", k);
+        plat_console_write(line);
+    }
+    t0 = now_s();
 
     long passes = 0;
     double cpu0 = 0, wall0 = 0, worst = 0, prev = now_s();
