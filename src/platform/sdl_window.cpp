@@ -58,6 +58,7 @@ struct Window {
     int64_t tick = 0;
     bool grid_running = false;
     int border_checks = 0;             // passes left to look at the frame
+    uint64_t last_poll_ms = 0;
 };
 
 Window win;
@@ -516,6 +517,19 @@ void sdl_wait_for_key()
     win.grid_running = false;
 }
 
+// A command busy between its own retrace waits still polls the keyboard:
+// at most once a pass, handle the host's events (so Esc can arrive and the
+// window answers) and show what the command has drawn so far.
+void sdl_poll()
+{
+    uint64_t now = SDL_GetTicks64();
+    if (now - win.last_poll_ms < 1000 / TICKS_PER_S)
+        return;
+    win.last_poll_ms = now;
+    drain_events();
+    show_changes();
+}
+
 bool sdl_mouse_present() { return true; }
 
 int sdl_video_memory_kb() { return 4096; }
@@ -544,4 +558,5 @@ const Backend sdl_backend = {
     sdl_video_memory_kb,
     sdl_mode_supported,
     sdl_mode_changed,
+    sdl_poll,
 };

@@ -14,6 +14,8 @@
 //   --scale N, --fullscreen
 //   --idle-after N     passes before the CPU measurement starts (60)
 //   --wait-keys N      first wait for N keys with plat_key_wait (CPU measured)
+//   --busy S           first act as a busy command for S seconds: no retrace
+//                      waits, only keyboard polls (keys must still arrive)
 #include <sys/resource.h>
 
 #include <chrono>
@@ -46,6 +48,7 @@ int main(int argc, char** argv)
     int mode = 0x101, seconds = 10, idle_after = 60;
     bool animate = false;
     int wait_keys = 0;
+    double busy = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&] { return i + 1 < argc ? argv[++i] : "0"; };
@@ -60,6 +63,8 @@ int main(int argc, char** argv)
             plat_options.scale = std::atoi(next());
         } else if (a == "--fullscreen") {
             plat_options.fullscreen = true;
+        } else if (a == "--busy") {
+            busy = std::atof(next());
         } else if (a == "--wait-keys") {
             wait_keys = std::atoi(next());
         } else if (a == "--idle-after") {
@@ -98,6 +103,15 @@ int main(int argc, char** argv)
     double t_first = now_s() - t0;
     std::printf("probe: first pass shown after %.1f ms\n", t_first * 1000);
 
+    for (double b0 = now_s(); now_s() - b0 < busy && !plat_close_requested();) {
+        uint16_t k;
+        if (plat_key_peek(k)) {
+            plat_key_take();
+            std::printf("probe: key 0x%04X while busy\n", k);
+        }
+        if (mode != 0x03)
+            frame[size_t(std::rand() % h) * w + size_t(std::rand() % w)] ^= 0x55;
+    }
     for (int i = 0; i < wait_keys; ++i) {
         double c0 = cpu_seconds(), w0 = now_s();
         uint16_t k = plat_key_wait();
