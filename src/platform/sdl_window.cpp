@@ -304,14 +304,16 @@ void drain_events()
     win.text_use = TextUse::FREE;
 }
 
-// Sleeps up to `ns`, waking for host events (handled, and the window
-// repainted when it was exposed). Returns early only when close is asked.
+// Sleeps `ns`, waking for host events (handled, and the window repainted
+// when it was exposed). A close request does not cut the pass short: the
+// program sees it at its next pass, and a loop that ignores it still keeps
+// the 1/60 s rhythm instead of spinning.
 void wait_handling_events(int64_t ns)
 {
     auto until = Clock::now() + std::chrono::nanoseconds(ns);
     for (;;) {
         int64_t left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - Clock::now()).count();
-        if (left <= 0 || plat.close_requested)
+        if (left <= 0)
             return;
         // To the nearest millisecond: one wake-up per pass, and the grid
         // keeps the passes' average exact.
@@ -439,7 +441,6 @@ bool create_renderer(int scale, Uint32 flags)
 int sdl_init()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return init_failed("cannot start the video system");
