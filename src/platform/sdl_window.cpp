@@ -537,11 +537,14 @@ int sdl_video_memory_kb() { return 4096; }
 
 bool sdl_mode_supported(int mode) { return mode == 0x101 || mode == 0x13 || mode == 0x03; }
 
-// The host cursor shows over the text console, which has no pointer.
+// The host cursor shows over the text console, which has no pointer; back
+// in graphics the program's pointer starts where the host cursor is.
 void sdl_mode_changed(int mode)
 {
     if (win.window)
         SDL_ShowCursor(mode == 0x03 ? SDL_ENABLE : SDL_DISABLE);
+    if (mode != 0x03)
+        win.pointer.warp_pending = true;
     win.shown.what = -1;
 }
 
