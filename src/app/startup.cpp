@@ -110,6 +110,7 @@ static void draw_welcome_line()
 // Returns 0 to enter the main loop, otherwise the exit status.
 static int start_up()
 {
+    boot_drive_map();
     panels[1].path = panels[2].path = start_directory();
     boot_set_current_drive(panels[1].path[0]);
     program_dir = plat_program_dir();
