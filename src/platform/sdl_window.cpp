@@ -14,10 +14,6 @@
 #include "platform/sdl_frame.h"
 #include "platform/sdl_pointer.h"
 
-// The font is built with the pictures. Until it is linked in, the console's
-// cells stay blank rather than the program failing to link.
-extern const uint8_t qm_font8x12[256][12] __attribute__((weak));
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
