@@ -310,12 +310,13 @@ TEST(Walk, ManySubdirectoriesStayLinear) {
         if (!d.reopened) ++entered;
         return WALK_GO_ON;
     };
-    auto t0 = std::chrono::steady_clock::now();
+    // Processor time, not wall time: the disk's own speed is not the walk's.
+    std::clock_t t0 = std::clock();
     EXPECT_EQ(walk_tree("C:\\BIG", WALK_COUNTING, s), WALK_DONE);
     EXPECT_EQ(entered, n + 1);
     Deleter d({});
     EXPECT_EQ(walk_tree("C:\\BIG", WALK_CONSUMING, d.steps), WALK_DONE);
-    auto secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double secs = double(std::clock() - t0) / CLOCKS_PER_SEC;
     EXPECT_EQ(d.dirs, n + 1);
     EXPECT_FALSE(t.exists("big"));
     EXPECT_LT(secs, 15.0);
