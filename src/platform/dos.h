@@ -255,7 +255,8 @@ int dos_volume_label(char letter, std::string& label);
 //     readerr   reads fail with DOS_READ_FAULT once N bytes were read
 //     vanish    (N ignored) every path whose host path contains MATCH is
 //               missing for every call but find first/next
-//   MATCH limits the fault to files whose host path contains it (optional
+//   MATCH limits the fault to files whose host path contains it, without
+//   regard to case (optional
 //   for diskfull/readerr). Bytes are counted from the moment of injection
 //   over all matching handles; a triggered fault stays until cleared.
 //   Example: QM_FAULTS="diskfull:1048576:/backup/,vanish:old.txt"
