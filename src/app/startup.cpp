@@ -23,8 +23,11 @@ static void print(const char* text)
     plat_console_write(text);
 }
 
+static bool fatal_shown = false;
+
 void fatal_error(int code)
 {
+    fatal_shown = true;
     plat_set_mode(0x03);
     if (!panels[1].path.empty() && panels[1].path[0] != ' ')
         select_drive(panels[1].path[0]);
@@ -183,6 +186,9 @@ int program_main()
     if (status == 0) {
         main_loop();
         shut_down();
+    } else if (fatal_shown && !plat_options.headless) {
+        // A window would vanish with the message; it stays until a key or close.
+        plat_key_wait();
     }
     release_buffers();
     plat_shutdown();
