@@ -568,7 +568,7 @@ int write_contact_sheets(const std::string& dir)
     out("41-boxpicture", p.box, 1);
     Palette bp = blanker_palette();
     out("42-blanker", p.blanker, 3, &bp);
-    for (int frames : {20, 100, 400, 1500})
+    for (int frames : {20, 100, 400, 1500, 4000})
         out("43-blanker-" + std::to_string(frames), blanker_after(p.blanker, frames), 2, &bp);
     for (int k = 1; k < 8; ++k) {
         Palette pk = pal;
