@@ -425,8 +425,8 @@ Canvas reader(const Pictures& p)
     // Text lines with the font's own colours.
     const char* lines[] = {"QUENZOR MANAGER  -  README", "", "The left button selects entries; a double click opens one.",
                            "Box drawing: \xC9\xCD\xCD\xCB\xCD\xCD\xBB \xDA\xC4\xC2\xC4\xBF \xB0\xB1\xB2\xDB",
-                           "Accents: \x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x91\x92\x93\x94"
-                           "\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\xA0\xA1\xA2\xA3\xA4\xA5\xA8\xAD\xAE\xAF",
+                           ("Accents: \x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x91\x92\x93\x94"
+                            "\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\xA0\xA1\xA2\xA3\xA4\xA5\xA8\xAD\xAE\xAF"),
                            "Greek: \xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF  0123456789 !?@#$%&*"};
     int y = 23;
     for (const char* l : lines) {
@@ -529,6 +529,7 @@ int write_contact_sheets(const std::string& dir)
             ++failed;
         }
     };
+    out("00-main-screen-1x", main_screen(p), 1);
     out("01-main-screen", main_screen(p));
     {
         Canvas s = main_screen(p, false);

@@ -244,6 +244,7 @@ void panel(Canvas& c, Rect area, Rect track, Rect first, Rect last)
 void middle_column(Canvas& c)
 {
     plate(c, {305, 17, 30, 20});
+    caption_centred(c, {306, 18, 28, 18}, "QM", MARK);
     caption_button(c, SELECT_ALL, "All", Look::Normal);
     caption_button(c, DESELECT_ALL, "Clr", Look::Normal);
     caption_button(c, INVERT_SELECTION, "Inv", Look::Normal);
