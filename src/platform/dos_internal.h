@@ -1,0 +1,118 @@
+// Shared pieces of the DOS personality (dos*.cpp only).
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace dosi {
+
+// ---------------------------------------------------------------------------
+// One directory's names: host names sorted by bytes and their 8.3 names.
+
+struct DirTable {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t mtime_ns = 0;
+    int64_t size = 0;
+    uint64_t nlink = 0;
+    int64_t read_at_ns = 0;        // wall clock when the names were read
+    std::vector<std::string> host; // sorted by bytes
+    std::vector<std::string> alias;
+    std::vector<char> dead;        // removed since the reading (kept until compacted)
+    size_t dead_count = 0;
+    // Lookup indexes (host -> alias, alias -> host, upper-cased host -> the
+    // host names of that spelling), built on first use.
+    bool indexed = false;
+    std::unordered_map<std::string, std::string> by_host;
+    std::unordered_map<std::string, std::string> by_alias;
+    std::unordered_map<std::string, std::vector<std::string>> by_fold;
+    // Where the search for a free ~N of each basis goes on (adds only).
+    std::unordered_map<std::string, unsigned> next_n;
+    uint64_t used = 0;             // LRU stamp of the cache
+};
+
+std::string upper_ascii(std::string_view s);
+// Fills t.alias for t.host (sorted). Names that had an alias in previous
+// keep it while it is free, so a name does not change under the user when
+// a sibling goes away.
+void assign_aliases(DirTable& t, const DirTable* previous);
+// The host name a DOS path component names: exact host name, else 8.3
+// name, else host name without regard to case; nullptr when none.
+const std::string* lookup(DirTable& t, std::string_view component);
+// Position of a host name in t.host, or -1.
+int position_of(const DirTable& t, const std::string& host);
+// Changes made by this process, kept without reading the directory again.
+void table_remove(DirTable& t, const std::string& host);
+void table_add(DirTable& t, const std::string& host);
+
+// The cached table of a host directory (read when missing or changed).
+// nullptr with a DOS error when the directory cannot be read.
+std::shared_ptr<DirTable> dir_table(const std::string& host_dir, int& error);
+// 0 when the directory still matches the table, 1 when it changed, or a
+// negated DOS error when it is gone.
+int table_changed(const DirTable& t, const std::string& host_dir);
+void cache_clear();
+// Around a change this process makes in a directory: whether the cached
+// table is current just before it, and afterwards the names that went and
+// came, so the table follows without a new reading.
+bool table_current(const std::string& host_dir);
+void table_changed_by_us(const std::string& host_dir, bool was_current, const std::string* removed,
+                         const std::string* added);
+
+// ---------------------------------------------------------------------------
+// Paths.
+
+struct Resolved {
+    std::string host;               // the host path
+    std::string parent;             // host directory of the last component ("" at a root)
+    std::string last;               // host name of the last component (found or as typed)
+    char drive = 0;                 // 0: a host path outside every drive
+    bool is_root = false;           // a drive root (or "/")
+    bool found = true;              // the last component exists
+    bool host_path = false;         // given as a host path
+    std::vector<std::string> comps; // host names below the drive root (DOS paths)
+};
+
+// Resolves a path (see dos.h). Wildcards are allowed in the last component
+// only when allow_wild.
+int resolve(std::string_view path, Resolved& r, bool allow_wild = false);
+// The drive whose root covers a host path (longest root), 0 when none; rel
+// gets the components below that root.
+char drive_of_host(const std::string& host, std::vector<std::string>* rel);
+bool drive_read_only(char letter);
+// DOS error for a path's drive: DOS_NOT_READY for a drive whose directory is
+// missing, else 0.
+int drive_ready_error(char letter);
+// Whether a host path is a drive's current directory.
+bool is_current_dir_of_a_drive(const std::string& host);
+
+std::string join_host(const std::string& dir, const std::string& name);
+
+// ---------------------------------------------------------------------------
+// Entries.
+
+int errno_to_dos(int e, int fallback);
+// Attribute byte of an entry from its stat and xattr (host path for xattr).
+uint8_t entry_attr(const std::string& host, std::string_view name, const struct stat& st,
+                   bool dangling);
+// H/S/A defaults of an entry without user.DOSATTRIB.
+uint8_t default_hsa(std::string_view name, bool is_dir);
+
+// ---------------------------------------------------------------------------
+// Faults and handles.
+
+bool fault_vanished(const std::string& host);
+bool handle_open_on(dev_t dev, ino_t ino);
+
+int64_t now_ns();
+
+}  // namespace dosi
