@@ -298,7 +298,7 @@ Canvas options(const Pictures& p)
     return s;
 }
 
-Canvas presets(const Pictures& p)
+Canvas presets_dialog(const Pictures& p)
 {
     Canvas s = main_screen(p);
     put_block(s, p.box, 0, 166, 183, 175, 228, 153);
@@ -518,10 +518,10 @@ bool save(const std::string& dir, const std::string& name, const Canvas& c, cons
 
 }  // namespace
 
-int write_contact_sheets(const std::string& dir)
+int write_contact_sheets(const std::string& dir, const PresetColours presets[8])
 {
     Pictures p;
-    Palette pal = main_palette();
+    Palette pal = main_palette(presets[0]);
     int failed = 0;
     auto out = [&](const std::string& name, const Canvas& c, int scale = 2, const Palette* with = nullptr) {
         if (!save(dir, name, c, with ? *with : pal, scale)) {
@@ -557,7 +557,7 @@ int write_contact_sheets(const std::string& dir)
     out("22-drive-errors", drives(p, true));
     out("23-format", format(p));
     out("24-options", options(p));
-    out("25-presets", presets(p));
+    out("25-presets", presets_dialog(p));
     for (int page = 0; page < 5; ++page)
         out("26-settings-" + std::to_string(page), settings(p, page));
     out("27-compare", compare(p));
@@ -573,8 +573,8 @@ int write_contact_sheets(const std::string& dir)
         out("43-blanker-" + std::to_string(frames), blanker_after(p.blanker, frames), 2, &bp);
     for (int k = 1; k < 8; ++k) {
         Palette pk = pal;
-        apply_preset_colours(pk, kPresets[k]);
-        out("5" + std::to_string(k + 1) + "-preset-" + std::to_string(k + 1), presets(p), 1, &pk);
+        apply_preset_colours(pk, presets[k]);
+        out("5" + std::to_string(k + 1) + "-preset-" + std::to_string(k + 1), presets_dialog(p), 1, &pk);
     }
     return failed;
 }

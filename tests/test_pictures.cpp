@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "config/config_text.h"
+#include "config/presets.h"
 #include "pictures/font8x12.h"
 #include "screen/pcx.h"
 #include "support/atlas_pieces.h"
@@ -206,22 +208,31 @@ std::vector<Overlay> overlays()
     return v;
 }
 
-// A caption or icon pixel: neither a button's outline (23) nor one of its shades (25..47).
-bool content(uint8_t v) { return v != 23 && (v < 25 || v > 47); }
+// A caption or icon pixel of a w-wide button: text ink (22) anywhere, or the
+// dark lines colour (8) inside the outline.
+bool content(const std::vector<uint8_t>& px, std::size_t i, int w)
+{
+    int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w, h = static_cast<int>(px.size()) / w;
+    bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+    return px[i] == INK || (px[i] == 8 && !edge);
+}
 
 TEST_F(PictureFiles, OverlaysAreCaptionFreeAndLetCaptionsShow)
 {
     for (const Overlay& o : overlays()) {
         std::vector<uint8_t> sprite = pixels(o.id);
-        EXPECT_EQ(std::count_if(sprite.begin(), sprite.end(), [](uint8_t v) { return v != 0 && content(v); }), 0)
-            << o.id << " carries a caption";
+        int w = piece(o.id).w;
+        int carried = 0;
+        for (std::size_t i = 0; i < sprite.size(); ++i)
+            carried += content(sprite, i, w);
+        EXPECT_EQ(carried, 0) << o.id << " carries a caption";
         for (auto [pic, r] : o.targets) {
             SCOPED_TRACE(std::string(o.id) + " over (" + std::to_string(r.x) + "," + std::to_string(r.y) + ")");
             std::vector<uint8_t> button = pixels(pic == 'M' ? M() : B(), r);
             ASSERT_EQ(button.size(), sprite.size());
             int hidden = 0, ink = 0;
             for (std::size_t i = 0; i < button.size(); ++i)
-                if (content(button[i])) {
+                if (content(button, i, r.w)) {
                     ++ink;
                     hidden += sprite[i] != 0;
                 }
@@ -380,6 +391,23 @@ TEST_F(PictureFiles, GlyphsAreDistinct)
         auto [it, fresh] = seen.emplace(rows, code);
         EXPECT_TRUE(fresh) << "codes " << it->second << " and " << code << " look the same";
     }
+}
+
+TEST_F(PictureFiles, PaletteIsTheShippedFirstPreset)
+{
+    // Start-up recomputes the preset entries from the configuration's current
+    // preset; with the shipped file nothing may change colour.
+    std::ifstream f(std::string(QM_BIN_DIR) + "/QMANAGER.CFG");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    Preset presets[8] = {};
+    int32_t cur = 0;
+    parse_presets_text(text, presets, cur);
+    ASSERT_EQ(cur, 1);
+    uint8_t recomputed[768];
+    std::memcpy(recomputed, B().palette, 768);
+    compute_preset_palette(presets[0], recomputed);
+    EXPECT_EQ(0, std::memcmp(recomputed, B().palette, 768));
 }
 
 TEST_F(PictureFiles, TextColoursReadOnEveryPaper)
