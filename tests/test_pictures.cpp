@@ -153,6 +153,11 @@ TEST_F(PictureFiles, PressedLooksDifferFromNormalLooks)
     for (auto [pressed, normal] : pairs)
         EXPECT_NE(pixels(pressed), pixels(normal)) << pressed << " looks like " << normal;
 
+    // The copy slot's pressed pictures keep the other half as on the main screen.
+    Rect slot = piece("M095"), copy_pressed = piece("B006"), as_pressed = piece("B007");
+    EXPECT_EQ(pixels(B(), {copy_pressed.x + 101, copy_pressed.y, 26, 18}), pixels(M(), {slot.x + 101, slot.y, 26, 18}));
+    EXPECT_EQ(pixels(B(), {as_pressed.x, as_pressed.y, 101, 18}), pixels(M(), {slot.x, slot.y, 101, 18}));
+
     // The All button of the attributes dialog and its pressed look.
     Rect all = piece("M009");
     EXPECT_NE(pixels("M041"), pixels(M(), {all.x + 7, all.y + 38, 69, 25}));
