@@ -159,7 +159,7 @@ void presets_dialog(Canvas& c)
         char name[2] = {static_cast<char>('1' + k), 0};
         caption_button(c, {r.x + 9 + 42 * (k % 4), r.y + (k < 4 ? 10 : 26), 39, 13}, name, Look::Normal);
     }
-    static const char* const items[8] = {"Dark", "Light", "Title", "Idle", "Frame", "Mark", "Select", "Panel"};
+    static const char* const items[8] = {"Dark", "Light", "Title", "Idle", "Desk", "Lines", "Select", "Panel"};
     for (int i = 0; i < 8; ++i)
         caption_button(c, {r.x + (i % 2 ? 57 : 9), r.y + 47 + 18 * (i / 2), 43, 17}, items[i], Look::Normal);
     caption_button(c, {r.x + 9, r.y + 124, 43, 17}, "Undo", Look::Normal);
@@ -175,7 +175,7 @@ void presets_dialog(Canvas& c)
     }
     // The knob, resting at the bottom of the red track.
     Rect knob{r.x + 113, r.y + 117, 7, 7};
-    Rect in = rings(c, knob, {{FRAME, FRAME}, {SHADE_LIGHTEST, SHADE_5}});
+    Rect in = rings(c, knob, {{OUTLINE, OUTLINE}, {SHADE_LIGHTEST, SHADE_5}});
     fill(c, in, PAPER);
     draw_dialog_button(c, r.x + 7, r.y + 143, "OK");
     draw_dialog_button(c, r.x + 107, r.y + 143, "Cancel");

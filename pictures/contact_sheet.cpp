@@ -298,7 +298,7 @@ Canvas options(const Pictures& p)
     return s;
 }
 
-Canvas presets(const Pictures& p)
+Canvas presets_dialog(const Pictures& p)
 {
     Canvas s = main_screen(p);
     put_block(s, p.box, 0, 166, 183, 175, 228, 153);
@@ -425,8 +425,8 @@ Canvas reader(const Pictures& p)
     // Text lines with the font's own colours.
     const char* lines[] = {"QUENZOR MANAGER  -  README", "", "The left button selects entries; a double click opens one.",
                            "Box drawing: \xC9\xCD\xCD\xCB\xCD\xCD\xBB \xDA\xC4\xC2\xC4\xBF \xB0\xB1\xB2\xDB",
-                           "Accents: \x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x91\x92\x93\x94"
-                           "\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\xA0\xA1\xA2\xA3\xA4\xA5\xA8\xAD\xAE\xAF",
+                           ("Accents: \x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x91\x92\x93\x94"
+                            "\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\xA0\xA1\xA2\xA3\xA4\xA5\xA8\xAD\xAE\xAF"),
                            "Greek: \xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF  0123456789 !?@#$%&*"};
     int y = 23;
     for (const char* l : lines) {
@@ -518,10 +518,10 @@ bool save(const std::string& dir, const std::string& name, const Canvas& c, cons
 
 }  // namespace
 
-int write_contact_sheets(const std::string& dir)
+int write_contact_sheets(const std::string& dir, const PresetColours presets[8])
 {
     Pictures p;
-    Palette pal = main_palette();
+    Palette pal = main_palette(presets[0]);
     int failed = 0;
     auto out = [&](const std::string& name, const Canvas& c, int scale = 2, const Palette* with = nullptr) {
         if (!save(dir, name, c, with ? *with : pal, scale)) {
@@ -529,6 +529,7 @@ int write_contact_sheets(const std::string& dir)
             ++failed;
         }
     };
+    out("00-main-screen-1x", main_screen(p), 1);
     out("01-main-screen", main_screen(p));
     {
         Canvas s = main_screen(p, false);
@@ -556,7 +557,7 @@ int write_contact_sheets(const std::string& dir)
     out("22-drive-errors", drives(p, true));
     out("23-format", format(p));
     out("24-options", options(p));
-    out("25-presets", presets(p));
+    out("25-presets", presets_dialog(p));
     for (int page = 0; page < 5; ++page)
         out("26-settings-" + std::to_string(page), settings(p, page));
     out("27-compare", compare(p));
@@ -568,12 +569,12 @@ int write_contact_sheets(const std::string& dir)
     out("41-boxpicture", p.box, 1);
     Palette bp = blanker_palette();
     out("42-blanker", p.blanker, 3, &bp);
-    for (int frames : {20, 100, 400, 1500})
+    for (int frames : {20, 100, 400, 1500, 4000})
         out("43-blanker-" + std::to_string(frames), blanker_after(p.blanker, frames), 2, &bp);
     for (int k = 1; k < 8; ++k) {
         Palette pk = pal;
-        apply_preset_colours(pk, kPresets[k]);
-        out("5" + std::to_string(k + 1) + "-preset-" + std::to_string(k + 1), presets(p), 1, &pk);
+        apply_preset_colours(pk, presets[k]);
+        out("5" + std::to_string(k + 1) + "-preset-" + std::to_string(k + 1), presets_dialog(p), 1, &pk);
     }
     return failed;
 }

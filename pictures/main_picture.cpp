@@ -29,7 +29,7 @@ void draw_art(Canvas& c, int x, int y, std::initializer_list<const char*> rows,
 void draw_title_look(Canvas& c, int x, int y, bool active)
 {
     Rect r{x, y, TITLE_ACTIVE.w, TITLE_ACTIVE.h};
-    Rect in = rings(c, r, {{FRAME, FRAME}});
+    Rect in = rings(c, r, {{OUTLINE, OUTLINE}});
     int first = active ? TITLE_FIRST : IDLE_FIRST;
     int steps = active ? 7 : 5;
     // Brightest at the top, the base colour at the bottom.
@@ -50,7 +50,7 @@ void draw_dialog_button(Canvas& c, int x, int y, std::string_view caption)
 
 void draw_copy_slot(Canvas& c, int x, int y, Look copy, Look copy_as)
 {
-    fill(c, {x, y, 127, 18}, SHADE_5);
+    fill(c, {x, y, 127, 18}, DESK);
     caption_button(c, {x, y, COPY_PART.w, 18}, "Copy", copy);
     caption_button(c, {x + COPY_AS_PART.x - COPY_PART.x, y, COPY_AS_PART.w, 18}, "as", copy_as);
 }
@@ -197,7 +197,7 @@ void drive_button(Canvas& c, Rect r, Look look)
 void plate(Canvas& c, Rect r)
 {
     Rect in = rings(c, r, {{SHADE_LIGHTEST, SHADE_5}});
-    fill(c, in, PAPER);
+    fill(c, in, DESK);
 }
 
 // --- the main screen -------------------------------------------------------------------
@@ -244,6 +244,7 @@ void panel(Canvas& c, Rect area, Rect track, Rect first, Rect last)
 void middle_column(Canvas& c)
 {
     plate(c, {305, 17, 30, 20});
+    caption_centred(c, {306, 18, 28, 18}, "QM", MARK);
     caption_button(c, SELECT_ALL, "All", Look::Normal);
     caption_button(c, DESELECT_ALL, "Clr", Look::Normal);
     caption_button(c, INVERT_SELECTION, "Inv", Look::Normal);
@@ -274,7 +275,7 @@ void button_grid(Canvas& c)
         {nullptr, "Rename", "Delete", "Move", "Make dir"},
         {"Attributes", "Search", "List", "Extract", "Pack"},
         {"Dir size", "Drive info", "Run", "Shell", "Format"}};
-    fill(c, {0, 383, 640, 97}, SHADE_5);
+    fill(c, {0, 383, 640, 97}, DESK);
     for (int col = 0; col < 5; ++col)
         for (int row = 0; row < 5; ++row) {
             if (!captions[col][row])
@@ -571,7 +572,7 @@ void pointer_shapes(Canvas& c)
 
 Canvas draw_main_picture()
 {
-    Canvas c(640, 480, PAPER);
+    Canvas c(640, 480, DESK);
     top_bar(c);
     title_row(c);
     panel(c, LEFT_PANEL, LEFT_TRACK, FIRST_PAGE_LEFT, LAST_PAGE_LEFT);
