@@ -4,7 +4,8 @@
 set -euo pipefail
 PKGS=(build-essential cmake pkg-config libsdl2-dev libvterm-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth clang)
+      xvfb xauth clang
+      nano hexedit zip unzip arj unrar-free lhasa xdg-utils mpg123 alsa-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

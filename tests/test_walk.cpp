@@ -2,18 +2,12 @@
 // variants, links, limits and large directories.
 #include "test_dos_fixture.h"
 
-#include <sys/resource.h>
+#include <ctime>
 
 #include "fileops/fs.h"
 #include "fileops/walk.h"
 
 namespace {
-
-double cpu_seconds() {
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 // Steps that write every event into a log, one line each.
 struct Recorder {
@@ -316,13 +310,13 @@ TEST(Walk, ManySubdirectoriesStayLinear) {
         if (!d.reopened) ++entered;
         return WALK_GO_ON;
     };
-    // Processor time: waiting for the disk is not the walk's doing.
-    const double t0 = cpu_seconds();
+    // Processor time, not wall time: the disk's own speed is not the walk's.
+    std::clock_t t0 = std::clock();
     EXPECT_EQ(walk_tree("C:\\BIG", WALK_COUNTING, s), WALK_DONE);
     EXPECT_EQ(entered, n + 1);
     Deleter d({});
     EXPECT_EQ(walk_tree("C:\\BIG", WALK_CONSUMING, d.steps), WALK_DONE);
-    const double secs = cpu_seconds() - t0;
+    double secs = double(std::clock() - t0) / CLOCKS_PER_SEC;
     EXPECT_EQ(d.dirs, n + 1);
     EXPECT_FALSE(t.exists("big"));
     EXPECT_LT(secs, 15.0);

@@ -1,12 +1,13 @@
 // The one settings record of the program, filled from QMANAGER.CFG.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // A type table as the reader builds it: a 0 byte, entries each ended by a 0
-// byte, then the end byte 0xFF.
+// byte, then the end byte 0xFF. Entries never contain 0x00 or 0xFF bytes.
 using TypeTable = std::vector<uint8_t>;
 
 struct Settings {
@@ -14,11 +15,11 @@ struct Settings {
     std::string PKUNZIP, PKZIP, P_ARJ, P_RAR, P_LHA;
     std::string HEX_EDIT, TEXT_EDIT, RELABEL, FORMAT, SHELL;
 
-    TypeTable FileTypeTable{0, 0xFF};
-    TypeTable ViewTypeList{0, 0xFF};
-    TypeTable PlayTypeList{0, 0xFF};
-    TypeTable HighlightTable{0, 0xFF};
-    size_t highlight_types = 0;          // offset into HighlightTable
+    TypeTable FileTypeTable{0, 0xFF};    // extension, action, extension, action ...
+    TypeTable ViewTypeList{0, 0xFF};     // extensions of the View command
+    TypeTable PlayTypeList{0, 0xFF};     // extensions of the Play command
+    TypeTable HighlightTable{0, 0xFF};   // NORMAL=n, DIRECTORIES=n, STRUCTURES=n, ext=n ...
+    size_t highlight_types = 0;          // offset into HighlightTable where extension entries begin
 
     uint8_t NORMAL = 22;
     uint8_t DIRECTORIES = 51;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include "platform/platform.h"
 
 struct Backend {
@@ -23,6 +24,9 @@ struct Backend {
     int (*video_memory_kb)();
     bool (*mode_supported)(int mode);
     void (*mode_changed)(int mode);       // a chance to resize or clear
+    // Optional: handle host events and show the frame without sleeping, for
+    // a command that polls the keyboard between long steps.
+    void (*poll)() = nullptr;
 };
 
 extern const Backend sdl_backend;
@@ -46,4 +50,6 @@ struct PlatformState {
 extern PlatformState plat;
 
 void plat_push_key(uint16_t word);
+// Tests: replace the headless script by this text (screenshots relative to folder).
+void headless_set_script(const std::string& text, const std::string& folder);
 void plat_request_close();

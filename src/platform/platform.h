@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,12 @@ void plat_console_write(std::string_view text);
 void plat_console_clear();
 // The 80x25 character screen, for tests (rows joined with '\n').
 std::string plat_console_text();
+
+// ---------------------------------------------------------------------------
+// Whole host files by host path: 0 on success, -1 on failure.
+
+int plat_read_file(const std::string& path, std::vector<uint8_t>& data);
+int plat_write_file(const std::string& path, std::span<const uint8_t> data);
 
 // ---------------------------------------------------------------------------
 // Host facts.

@@ -1,0 +1,71 @@
+// qmdata3.dat: the screen blanker's picture. A still frame holds the animated
+// area (rows 10..189, columns 20..299); its inner edge carries values of the
+// spreading band 23..54, so waves keep starting at the border, and the
+// program's name, written in that band, sets the first fires.
+#include <cstdint>
+#include <string_view>
+
+#include "pictures/pictures.h"
+
+namespace {
+
+constexpr int W = 320, H = 200;
+constexpr Rect ANIMATED{20, 10, 280, 180};
+constexpr uint8_t FRAME_COLOURS[10] = {238, 232, 224, 214, 204, 196, 204, 214, 224, 232};
+constexpr uint8_t BURNING = 40;
+
+// A fixed sequence, so every build draws the same picture.
+uint32_t next_random(uint32_t& state)
+{
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+}
+
+void still_frame(Canvas& c)
+{
+    // Bands of cooled colours, darkest at the outer edge.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            int dx = x < ANIMATED.x ? ANIMATED.x - 1 - x : x > ANIMATED.right() ? x - ANIMATED.right() - 1 : -1;
+            int dy = y < ANIMATED.y ? ANIMATED.y - 1 - y : y > ANIMATED.bottom() ? y - ANIMATED.bottom() - 1 : -1;
+            int d = dx > dy ? dx : dy;
+            if (d < 0)
+                continue;
+            int band = d * 10 / (x < ANIMATED.x || x > ANIMATED.right() ? 20 : 10);
+            plot(c, x, y, FRAME_COLOURS[9 - (band > 9 ? 9 : band)]);
+        }
+    ring(c, {ANIMATED.x - 1, ANIMATED.y - 1, ANIMATED.w + 2, ANIMATED.h + 2}, BURNING, BURNING);
+    std::string_view name = "QUENZOR MANAGER";
+    caption(c, (W - caption_width(name)) / 2, ANIMATED.bottom() + 1, name, 60);
+}
+
+void first_fires(Canvas& c)
+{
+    // The name, three times the font's size, in the spreading band.
+    std::string_view name = "Quenzor";
+    Canvas letters(caption_width(name) + 1, 12, 0);
+    caption(letters, 0, 0, name, 1);
+    int scale = 3;
+    int x0 = ANIMATED.x + (ANIMATED.w - letters.w * scale) / 2, y0 = ANIMATED.y + 60;
+    for (int y = 0; y < letters.h; ++y)
+        for (int x = 0; x < letters.w; ++x)
+            if (letters.at(x, y))
+                fill(c, {x0 + x * scale, y0 + y * scale, scale, scale}, static_cast<uint8_t>(23 + (x + y) % 32));
+    // Scattered embers over the dark field.
+    uint32_t state = 1996;
+    for (int i = 0; i < 400; ++i) {
+        int x = ANIMATED.x + static_cast<int>(next_random(state) % ANIMATED.w);
+        int y = ANIMATED.y + static_cast<int>(next_random(state) % ANIMATED.h);
+        plot(c, x, y, static_cast<uint8_t>(1 + next_random(state) % 120));
+    }
+}
+
+}  // namespace
+
+Canvas draw_blanker_picture()
+{
+    Canvas c(W, H, 0);
+    still_frame(c);
+    first_fires(c);
+    return c;
+}

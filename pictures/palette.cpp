@@ -1,0 +1,137 @@
+#include "pictures/palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Colour 1 dark shade, 2 light shade, 3 active title, 4 inactive title,
+// 5 button outline, 6 marks, 7 selection, 8 panel paper.
+const PresetColours kPresets[8] = {
+    // 1 steel
+    {{27, 28, 32, 63, 63, 63, 4, 12, 36, 30, 31, 34, 6, 6, 10, 2, 12, 38, 40, 52, 63, 61, 61, 56}},
+    // 2 sand
+    {{30, 27, 21, 63, 62, 56, 34, 14, 6, 33, 30, 25, 10, 7, 4, 34, 14, 4, 63, 54, 30, 62, 60, 52}},
+    // 3 ocean
+    {{20, 30, 32, 58, 63, 63, 0, 22, 28, 24, 33, 34, 2, 10, 12, 0, 24, 30, 36, 58, 56, 58, 63, 62}},
+    // 4 forest
+    {{24, 30, 22, 58, 63, 54, 6, 24, 8, 28, 33, 26, 4, 10, 4, 6, 26, 6, 46, 60, 36, 60, 63, 56}},
+    // 5 plum
+    {{30, 25, 33, 63, 60, 63, 26, 6, 32, 33, 28, 35, 10, 4, 12, 28, 4, 34, 58, 44, 63, 62, 59, 62}},
+    // 6 slate
+    {{18, 20, 24, 54, 56, 60, 12, 16, 24, 22, 24, 28, 0, 0, 4, 30, 10, 6, 48, 52, 40, 56, 57, 58}},
+    // 7 rose
+    {{32, 24, 26, 63, 60, 60, 36, 8, 16, 34, 28, 29, 12, 4, 6, 40, 8, 18, 63, 48, 50, 63, 61, 58}},
+    // 8 contrast
+    {{16, 16, 16, 63, 63, 63, 0, 0, 30, 20, 20, 20, 0, 0, 0, 0, 0, 0, 63, 63, 0, 63, 63, 63}},
+};
+
+namespace {
+
+uint8_t conv(int v) { return static_cast<uint8_t>(static_cast<int>(v * 4.047619048)); }
+
+void set_rgb(Palette& pal, int index, int r, int g, int b)
+{
+    pal[index * 3] = static_cast<uint8_t>(r);
+    pal[index * 3 + 1] = static_cast<uint8_t>(g);
+    pal[index * 3 + 2] = static_cast<uint8_t>(b);
+}
+
+// Entries first..first+steps from `from` to `to` (6-bit colours), in the
+// single-precision arithmetic of the program.
+void gradient(Palette& pal, int first, int steps, const int from[3], const int to[3], float factor)
+{
+    for (int t = 0; t <= steps; ++t) {
+        int rgb[3];
+        for (int k = 0; k < 3; ++k) {
+            float step = static_cast<float>(to[k] - from[k]) * factor;
+            int v = static_cast<int>(static_cast<float>(from[k]) + static_cast<float>(t) * step + 0.3f);
+            rgb[k] = conv(std::min(v, 63));
+        }
+        set_rgb(pal, first + t, rgb[0], rgb[1], rgb[2]);
+    }
+}
+
+void brightened(const int c[3], int out[3])
+{
+    for (int k = 0; k < 3; ++k)
+        out[k] = std::min(static_cast<int>(c[k] * 1.7), 63);
+}
+
+}  // namespace
+
+void apply_preset_colours(Palette& pal, const PresetColours& preset)
+{
+    int col[8][3];
+    for (int n = 0; n < 8; ++n)
+        for (int k = 0; k < 3; ++k)
+            col[n][k] = preset.values[n * 3 + k];
+    gradient(pal, SHADE_DARKEST, 22, col[0], col[1], 0.045454547f);
+    int bright[3];
+    brightened(col[3], bright);
+    gradient(pal, IDLE_FIRST, 4, col[3], bright, 0.25f);
+    brightened(col[2], bright);
+    gradient(pal, TITLE_FIRST, 6, col[2], bright, 0.16666667f);
+    set_rgb(pal, FRAME, conv(col[4][0]), conv(col[4][1]), conv(col[4][2]));
+    set_rgb(pal, MARK, conv(col[5][0]), conv(col[5][1]), conv(col[5][2]));
+    set_rgb(pal, SELECT_PAPER, conv(col[6][0]), conv(col[6][1]), conv(col[6][2]));
+    set_rgb(pal, PANEL_PAPER, conv(col[7][0]), conv(col[7][1]), conv(col[7][2]));
+}
+
+Palette main_palette()
+{
+    Palette pal{};
+    set_rgb(pal, FIELD, 252, 252, 250);
+    set_rgb(pal, WHITE, 255, 255, 255);
+    set_rgb(pal, BLACK, 0, 0, 0);
+    set_rgb(pal, GREY, 96, 96, 104);
+    set_rgb(pal, 4, 192, 192, 192);
+    set_rgb(pal, DIALOG_EDGE, 16, 16, 24);
+    set_rgb(pal, 6, 255, 255, 192);
+    set_rgb(pal, CURRENT_DRIVE, 176, 0, 0);
+    set_rgb(pal, INK, 0, 0, 0);
+    apply_preset_colours(pal, kPresets[0]);
+
+    // 48..63: dark colours that read well on the panel papers (highlights).
+    static const uint8_t text_colours[16][3] = {
+        {0, 0, 0},     {0, 0, 128},   {0, 112, 0},   {0, 0, 176},  {0, 112, 112}, {128, 0, 128},
+        {128, 80, 0},  {168, 0, 0},   {0, 128, 128}, {88, 88, 96}, {0, 88, 160},  {160, 64, 0},
+        {72, 0, 168},  {0, 128, 64},  {112, 112, 0}, {192, 0, 112}};
+    for (int i = 0; i < 16; ++i)
+        set_rgb(pal, 48 + i, text_colours[i][0], text_colours[i][1], text_colours[i][2]);
+
+    // 64..243: a 6x6x5 colour cube; 244..255: greys.
+    int i = 64;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 5; ++b)
+                set_rgb(pal, i++, r * 51, g * 51, b * 255 / 4);
+    for (int k = 0; k < 12; ++k)
+        set_rgb(pal, 244 + k, k * 255 / 11, k * 255 / 11, k * 255 / 11);
+    return pal;
+}
+
+Palette blanker_palette()
+{
+    // Value 0 is a dead cell (black); seeds 1..22 glow up from dark red;
+    // 23..54, the cells that spread, burn yellow to white; the rest cools
+    // through orange, red and violet to deep blue and back to black at 255.
+    struct Stop {
+        int at, r, g, b;
+    };
+    static const Stop stops[] = {
+        {0, 0, 0, 0},       {1, 40, 0, 0},      {22, 200, 40, 0},   {23, 255, 140, 0},
+        {38, 255, 240, 80}, {54, 255, 255, 230}, {55, 255, 220, 90}, {90, 240, 120, 0},
+        {130, 180, 20, 40}, {170, 90, 0, 110},  {210, 20, 10, 120}, {240, 4, 2, 50},
+        {255, 0, 0, 0}};
+    Palette pal{};
+    for (std::size_t s = 0; s + 1 < std::size(stops); ++s) {
+        const Stop& a = stops[s];
+        const Stop& b = stops[s + 1];
+        for (int v = a.at; v <= b.at; ++v) {
+            double f = b.at == a.at ? 0.0 : static_cast<double>(v - a.at) / (b.at - a.at);
+            set_rgb(pal, v, static_cast<int>(std::lround(a.r + (b.r - a.r) * f)),
+                    static_cast<int>(std::lround(a.g + (b.g - a.g) * f)),
+                    static_cast<int>(std::lround(a.b + (b.b - a.b) * f)));
+        }
+    }
+    return pal;
+}

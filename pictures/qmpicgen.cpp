@@ -1,0 +1,56 @@
+// Draws the three picture files of the program:
+//   qmpicgen OUTDIR                   writes qmdata1.dat, qmdata2.dat, qmdata3.dat
+//   qmpicgen --contact-sheet DIR      writes PNG views of the composed screens
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "pictures/contact_sheet.h"
+#include "pictures/palette.h"
+#include "pictures/pictures.h"
+#include "screen/pcx.h"
+
+namespace {
+
+bool write_picture(const std::string& path, const Canvas& c, const Palette& pal)
+{
+    auto header = pcx_make_header(c.w, c.h);
+    std::vector<uint8_t> file = pcx_encode(c.px.data(), c.w, c.h, header.data(), pal.data());
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    f.close();
+    if (!f) {
+        std::fprintf(stderr, "qmpicgen: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int write_pictures(const std::string& dir)
+{
+    Palette pal = main_palette();
+    bool ok = write_picture(dir + "/qmdata1.dat", draw_main_picture(), pal) &&
+              write_picture(dir + "/qmdata2.dat", draw_box_picture(), pal) &&
+              write_picture(dir + "/qmdata3.dat", draw_blanker_picture(), blanker_palette());
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int result;
+    if (argc == 3 && std::string(argv[1]) == "--contact-sheet") {
+        result = write_contact_sheets(argv[2]) == 0 ? 0 : 1;
+    } else if (argc == 2) {
+        result = write_pictures(argv[1]);
+    } else {
+        std::fprintf(stderr, "usage: qmpicgen OUTDIR | qmpicgen --contact-sheet DIR\n");
+        return 2;
+    }
+    if (layout_errors > 0) {
+        std::fprintf(stderr, "qmpicgen: %d texts do not fit their places\n", layout_errors);
+        return 1;
+    }
+    return result;
+}

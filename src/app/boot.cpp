@@ -1,0 +1,39 @@
+// The start-up steps that other subsystems carry out.
+#include "app/boot.h"
+
+#include <span>
+
+#include "config/config.h"
+#include "config/presets.h"
+#include "config/settings.h"
+#include "drives/drives.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "fileops/fs.h"
+
+int boot_read_config() { return read_config(); }
+void boot_install_defaults() { install_defaults(settings); }
+bool boot_lfn_missing() { return lfn_available() != 0; }
+void boot_set_current_drive(char letter) { current_drive = letter; }
+
+void boot_drive_table()
+{
+    build_drive_table();
+    floppy_retries = 5;
+    change_drive(current_drive);
+}
+
+int boot_drive_map()
+{
+    std::string errors;
+    int r = dos_init(plat_program_dir(), &errors);
+    if (!errors.empty())
+        plat_console_write(errors);
+    return r;
+}
+
+void boot_apply_presets()
+{
+    if (read_presets(std::span<Preset, 8>(presets), cur_preset) == 1)
+        apply_preset(presets[cur_preset - 1]);
+}

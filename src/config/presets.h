@@ -1,0 +1,12 @@
+// Colour presets: the palette entries a preset recomputes.
+#pragma once
+
+#include <cstdint>
+
+#include "config/settings.h"
+
+// Recomputes entries 8, 9-15, 16-20, 21, 23, 24 and 25-47 of the palette from
+// the preset and loads the palette.
+void apply_preset(const Preset& p);
+// The same on a given palette, without loading it.
+void compute_preset_palette(const Preset& p, uint8_t* palette);

@@ -1,0 +1,302 @@
+// The headless front end: the frame stays in memory, passes cost no time and
+// input comes from a script. A script line runs when the program reaches its
+// next retrace wait; a blocking key read runs lines until a key is waiting.
+//
+//   goto X Y            pointer stands at (X, Y) from the next pass on
+//   move DX DY          the next mouse read reports these motion counts
+//   down left|right|both, up
+//   click X Y [right]   goto, button down for one pass, up for one more
+//   key K               a BIOS word (0x3F00) or a key name (see key_word_by_name)
+//   type TEXT           the characters of TEXT, one key per pass
+//   wait N              N passes
+//   screenshot FILE     the frame and palette in force as a PCX file
+//   close               as closing the window
+//
+// Every line but `screenshot`, `close` and comments takes one pass (`wait N`
+// takes N, `click` two, `type` one per character).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/script_keys.h"
+#include "screen/pcx.h"
+
+namespace {
+
+struct Script {
+    std::vector<std::string> lines;
+    std::string folder;             // relative screenshot paths start here
+    size_t next = 0;
+    int line_number = 0;
+    int wait_left = 0;
+    std::string typing;             // characters still to type
+    bool click_release = false;     // the second pass of a click
+    bool ended = false;
+    long passes_after_end = 0;
+};
+
+struct MouseState {
+    int dx = 0, dy = 0;
+    int buttons = 0;
+    bool warp = false;
+    int x = 0, y = 0;
+};
+
+Script script;
+MouseState mouse;
+
+constexpr long MAX_PASSES_AFTER_END = 500000;
+
+void script_error(const std::string& what)
+{
+    std::fprintf(stderr, "qmanager: script line %d: %s\n", script.line_number, what.c_str());
+}
+
+void split_lines(std::istream& in)
+{
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        script.lines.push_back(line);
+    }
+}
+
+int load_script(const std::string& path)
+{
+    if (path.empty()) {
+        script.ended = true;
+        return 0;
+    }
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "qmanager: cannot read script %s\n", path.c_str());
+        return -1;
+    }
+    split_lines(in);
+    size_t slash = path.rfind('/');
+    script.folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    return 0;
+}
+
+std::string strip(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos)
+        return {};
+    size_t b = s.find_last_not_of(" \t");
+    return s.substr(a, b - a + 1);
+}
+
+void take_screenshot(const std::string& file)
+{
+    if (!plat.frame) {
+        script_error("screenshot before the screen exists");
+        return;
+    }
+    std::string path = file.empty() || file[0] == '/' ? file : script.folder + file;
+    auto header = pcx_make_header(plat.frame_w, plat.frame_h);
+    std::vector<uint8_t> data =
+        pcx_encode(plat.frame, plat.frame_w, plat.frame_h, header.data(), plat.palette);
+    if (plat_write_file(path, data) != 0)
+        script_error("cannot write " + path);
+}
+
+bool parse_ints(const std::string& rest, int& a, int& b)
+{
+    return std::sscanf(rest.c_str(), "%d %d", &a, &b) == 2;
+}
+
+// Runs one line; returns the passes it takes.
+int run_line(const std::string& raw)
+{
+    std::string line = raw;
+    size_t hash = line.find('#');
+    // `type` keeps everything after its blank, `#` included.
+    std::string word = strip(line.substr(0, line.find_first_of(" \t")));
+    if (word != "type" && hash != std::string::npos)
+        line = line.substr(0, hash);
+    line = strip(line);
+    if (line.empty())
+        return 0;
+    size_t sp = line.find(' ');
+    std::string cmd = line.substr(0, sp);
+    std::string rest = sp == std::string::npos ? std::string() : line.substr(sp + 1);
+    int a = 0, b = 0;
+
+    if (cmd == "goto") {
+        if (!parse_ints(rest, a, b))
+            return script_error("goto needs X Y"), 0;
+        mouse.warp = true;
+        mouse.x = a;
+        mouse.y = b;
+        return 1;
+    }
+    if (cmd == "move") {
+        if (!parse_ints(rest, a, b))
+            return script_error("move needs DX DY"), 0;
+        mouse.dx += a;
+        mouse.dy += b;
+        return 1;
+    }
+    if (cmd == "down") {
+        rest = strip(rest);
+        mouse.buttons = rest == "right" ? 2 : rest == "both" ? 3 : 1;
+        return 1;
+    }
+    if (cmd == "up") {
+        mouse.buttons = 0;
+        return 1;
+    }
+    if (cmd == "click") {
+        if (!parse_ints(rest, a, b))
+            return script_error("click needs X Y"), 0;
+        mouse.warp = true;
+        mouse.x = a;
+        mouse.y = b;
+        mouse.buttons = rest.find("right") != std::string::npos ? 2 : 1;
+        script.click_release = true;
+        return 1;
+    }
+    if (cmd == "key") {
+        uint16_t w = 0;
+        if (!key_word_by_name(strip(rest), w))
+            return script_error("unknown key " + rest), 0;
+        plat_push_key(w);
+        return 1;
+    }
+    if (cmd == "type") {
+        if (rest.empty())
+            return 0;
+        plat_push_key(key_word_for_char(static_cast<uint8_t>(rest[0])));
+        script.typing = rest.substr(1);
+        return 1;
+    }
+    if (cmd == "wait") {
+        a = std::atoi(rest.c_str());
+        if (a <= 0)
+            return 0;
+        script.wait_left = a - 1;
+        return 1;
+    }
+    if (cmd == "screenshot") {
+        take_screenshot(strip(rest));
+        return 0;
+    }
+    if (cmd == "close") {
+        plat_request_close();
+        return 0;
+    }
+    script_error("unknown command " + cmd);
+    return 0;
+}
+
+// Advances the script by one pass.
+void step_pass()
+{
+    if (script.ended) {
+        if (++script.passes_after_end > MAX_PASSES_AFTER_END) {
+            std::fprintf(stderr, "qmanager: the program did not end after its script\n");
+            std::fflush(stdout);
+            std::_Exit(3);
+        }
+        return;
+    }
+    if (script.wait_left > 0) {
+        script.wait_left--;
+        return;
+    }
+    if (script.click_release) {
+        script.click_release = false;
+        mouse.buttons = 0;
+        return;
+    }
+    if (!script.typing.empty()) {
+        plat_push_key(key_word_for_char(static_cast<uint8_t>(script.typing[0])));
+        script.typing.erase(0, 1);
+        return;
+    }
+    while (script.next < script.lines.size()) {
+        script.line_number = static_cast<int>(script.next) + 1;
+        if (run_line(script.lines[script.next++]) > 0)
+            return;
+    }
+    script.ended = true;
+    plat_request_close();
+}
+
+int headless_init()
+{
+    return load_script(plat_options.script);
+}
+
+void headless_shutdown() {}
+
+void headless_wait_retrace() { step_pass(); }
+
+MouseReport headless_read_mouse()
+{
+    MouseReport r;
+    r.dx = mouse.dx;
+    r.dy = mouse.dy;
+    r.buttons = mouse.buttons;
+    r.warp = mouse.warp;
+    r.x = mouse.x;
+    r.y = mouse.y;
+    mouse.dx = mouse.dy = 0;
+    mouse.warp = false;
+    return r;
+}
+
+void headless_mouse_position(int, int) {}
+
+void headless_wait_for_key()
+{
+    uint16_t w;
+    while (!plat_key_peek(w)) {
+        if (script.ended) {
+            plat_request_close();
+            return;
+        }
+        step_pass();
+    }
+}
+
+bool headless_mouse_present() { return !plat_options.no_mouse; }
+
+int headless_video_memory_kb() { return plat_options.video_kb; }
+
+bool headless_mode_supported(int mode) { return !(mode == 0x101 && plat_options.no_mode_101); }
+
+void headless_mode_changed(int) {}
+
+} // namespace
+
+void headless_set_script(const std::string& text, const std::string& folder)
+{
+    script = Script{};
+    mouse = MouseState{};
+    std::istringstream in(text);
+    split_lines(in);
+    script.folder = folder.empty() ? std::string("./") : folder + "/";
+    script.ended = script.lines.empty();
+}
+
+const Backend headless_backend = {
+    "headless",
+    headless_init,
+    headless_shutdown,
+    headless_wait_retrace,
+    headless_read_mouse,
+    headless_mouse_position,
+    headless_wait_for_key,
+    headless_mouse_present,
+    headless_video_memory_kb,
+    headless_mode_supported,
+    headless_mode_changed,
+};

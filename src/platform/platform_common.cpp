@@ -1,0 +1,292 @@
+// The platform state both front ends share: mode, frame, palette, the BIOS-like
+// key queue and the text console's cells. Host calls for the clock, memory
+// and the executable's path are here too.
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <string>
+
+#include "platform/backend.h"
+
+PlatformState plat;
+
+static const Backend* backend = nullptr;
+static std::deque<uint16_t> key_queue;
+
+// ---------------------------------------------------------------------------
+
+int plat_init()
+{
+    backend = plat_options.headless ? &headless_backend : &sdl_backend;
+    plat_console_clear();
+    return backend->init();
+}
+
+void plat_shutdown()
+{
+    if (backend)
+        backend->shutdown();
+    backend = nullptr;
+    std::fflush(stdout);
+}
+
+std::string plat_program_dir()
+{
+    std::string dir = plat_options.program_dir;
+    if (dir.empty()) {
+        char buf[4096];
+        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n > 0) {
+            buf[n] = 0;
+            dir = buf;
+            size_t slash = dir.rfind('/');
+            dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+        } else {
+            dir = ".";
+        }
+    }
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+// ---------------------------------------------------------------------------
+// Video
+
+int plat_video_memory_kb() { return backend ? backend->video_memory_kb() : 0; }
+
+bool plat_mode_supported(int mode) { return backend && backend->mode_supported(mode); }
+
+void plat_set_mode(int mode)
+{
+    plat.mode = mode;
+    if (mode == 0x03) {
+        std::memset(plat.console, ' ', sizeof plat.console);
+        plat.cur_x = plat.cur_y = 0;
+        plat.console_dirty = true;
+    }
+    if (backend)
+        backend->mode_changed(mode);
+}
+
+int plat_current_mode() { return plat.mode; }
+
+void plat_set_palette(const uint8_t* rgb)
+{
+    std::memcpy(plat.palette, rgb, 768);
+    plat.palette_dirty = true;
+}
+
+const uint8_t* plat_palette() { return plat.palette; }
+
+void plat_set_frame(const uint8_t* pixels, int width, int height)
+{
+    plat.frame = pixels;
+    plat.frame_w = width;
+    plat.frame_h = height;
+}
+
+void plat_wait_retrace()
+{
+    if (backend)
+        backend->wait_retrace();
+}
+
+bool plat_close_requested() { return plat.close_requested; }
+
+void plat_request_close() { plat.close_requested = true; }
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+bool plat_mouse_present() { return backend && backend->mouse_present(); }
+
+MouseReport plat_read_mouse() { return backend ? backend->read_mouse() : MouseReport{}; }
+
+void plat_mouse_position(int x, int y)
+{
+    if (backend)
+        backend->mouse_position(x, y);
+}
+
+void plat_mouse_set_sensitivity(int xspeed, int yspeed)
+{
+    plat.xspeed = xspeed;
+    plat.yspeed = yspeed;
+}
+
+void plat_mouse_get_sensitivity(int& xspeed, int& yspeed)
+{
+    xspeed = plat.xspeed;
+    yspeed = plat.yspeed;
+}
+
+// ---------------------------------------------------------------------------
+// Keys. Once the window is closed an Esc stands waiting, so that every modal
+// loop ends and the program reaches its normal shutdown.
+
+static constexpr uint16_t KEY_ESC = 0x011B;
+
+void plat_push_key(uint16_t word)
+{
+    if (key_queue.size() < 64)
+        key_queue.push_back(word);
+}
+
+bool plat_key_peek(uint16_t& word)
+{
+    if (key_queue.empty() && backend && backend->poll)
+        backend->poll();
+    if (key_queue.empty()) {
+        if (!plat.close_requested)
+            return false;
+        word = KEY_ESC;
+        return true;
+    }
+    word = key_queue.front();
+    return true;
+}
+
+uint16_t plat_key_take()
+{
+    if (key_queue.empty())
+        return plat.close_requested ? KEY_ESC : 0;
+    uint16_t w = key_queue.front();
+    key_queue.pop_front();
+    return w;
+}
+
+uint16_t plat_key_wait()
+{
+    if (key_queue.empty() && !plat.close_requested && backend)
+        backend->wait_for_key();
+    if (key_queue.empty())
+        return 0;
+    return plat_key_take();
+}
+
+// ---------------------------------------------------------------------------
+// Text console: 80x25 cells, echoed on standard output.
+
+static void console_scroll()
+{
+    std::memmove(plat.console[0], plat.console[1], 24 * 80);
+    std::memset(plat.console[24], ' ', 80);
+    plat.cur_y = 24;
+}
+
+static void console_put(uint8_t c)
+{
+    if (c == '\n') {
+        plat.cur_x = 0;
+        if (++plat.cur_y > 24)
+            console_scroll();
+        return;
+    }
+    if (c == '\r') {
+        plat.cur_x = 0;
+        return;
+    }
+    if (c == '\b') {
+        if (plat.cur_x > 0)
+            plat.cur_x--;
+        return;
+    }
+    if (c == '\t') {
+        do
+            console_put(' ');
+        while (plat.cur_x % 8 != 0);
+        return;
+    }
+    if (plat.cur_x >= 80) {
+        plat.cur_x = 0;
+        if (++plat.cur_y > 24)
+            console_scroll();
+    }
+    plat.console[plat.cur_y][plat.cur_x++] = c;
+}
+
+void plat_console_write(std::string_view text)
+{
+    for (char c : text)
+        console_put(static_cast<uint8_t>(c));
+    plat.console_dirty = true;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void plat_console_clear()
+{
+    std::memset(plat.console, ' ', sizeof plat.console);
+    plat.cur_x = plat.cur_y = 0;
+    plat.console_dirty = true;
+}
+
+std::string plat_console_text()
+{
+    std::string s;
+    for (int y = 0; y < 25; y++) {
+        std::string row(reinterpret_cast<const char*>(plat.console[y]), 80);
+        size_t end = row.find_last_not_of(' ');
+        s += end == std::string::npos ? std::string() : row.substr(0, end + 1);
+        s += '\n';
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// Whole host files (the pictures, the screenshot).
+
+int plat_read_file(const std::string& path, std::vector<uint8_t>& data)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return -1;
+    data.clear();
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        data.insert(data.end(), buf, buf + n);
+    bool bad = std::ferror(f);
+    std::fclose(f);
+    return bad ? -1 : 0;
+}
+
+int plat_write_file(const std::string& path, std::span<const uint8_t> data)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return -1;
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? 0 : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Host facts
+
+uint64_t plat_free_memory()
+{
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    uint64_t kb = 0;
+    std::string unit;
+    while (in >> key >> kb >> unit) {
+        if (key == "MemAvailable:")
+            return kb * 1024;
+    }
+    long pages = sysconf(_SC_AVPHYS_PAGES);
+    long size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
+}
+
+uint64_t plat_ticks_ms()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}

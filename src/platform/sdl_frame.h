@@ -1,0 +1,42 @@
+// What the window shows, as plain pixels: the 8-bit frame through the
+// palette, the 320x200 blanker frame and the text console, each painted
+// into the 640x480 picture (0xAARRGGBB); and where the picture stands in a
+// window of a given size. No window library types, so tests can run it.
+#pragma once
+
+#include <cstdint>
+
+constexpr int PIC_W = 640, PIC_H = 480;
+constexpr int CON_COLS = 80, CON_ROWS = 25, GLYPH_W = 8, GLYPH_H = 12;
+
+// An 8-bit palette component as the 6-bit DAC shows it.
+uint8_t dac_level(uint8_t c);
+// The 256 palette entries (768 bytes of 8-bit r, g, b) as opaque ARGB.
+void palette_lut(const uint8_t* rgb, uint32_t lut[256]);
+
+// out is the 640x480 picture, `pitch` pixels from one row to the next.
+void paint_frame(const uint8_t* frame, const uint32_t lut[256], uint32_t* out, int pitch);
+// The 320x200 frame doubled to 640x400, black bands above and below.
+void paint_blanker(const uint8_t* frame, const uint32_t lut[256], uint32_t* out, int pitch);
+void paint_black(uint32_t* out, int pitch);
+
+struct ConsoleView {
+    const uint8_t (*cells)[CON_COLS];   // CON_ROWS rows of code page 437 codes
+    const uint8_t (*font)[GLYPH_H];     // 256 glyphs, bit 7 leftmost; nullptr = blank
+    int cur_x, cur_y;                   // cursor cell
+    bool cursor_on;                     // blink phase: underline drawn
+};
+constexpr int CON_TOP = (PIC_H - CON_ROWS * GLYPH_H) / 2;   // 90
+constexpr uint32_t CON_INK = 0xFFAAAAAA, CON_PAPER = 0xFF000000;
+// The 80x25 console in 8x12 cells, centred vertically, grey on black.
+void paint_console(const ConsoleView& v, uint32_t* out, int pitch);
+
+// The picture in a window of w x h pixels: the largest integer scale that
+// fits (at least 1), centred.
+struct Placement {
+    int x = 0, y = 0, scale = 1;
+};
+Placement place_picture(int w, int h);
+
+// Largest integer scale whose 640x480 window fits an area of w x h (>= 1).
+int fitting_scale(int w, int h);

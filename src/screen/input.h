@@ -1,0 +1,31 @@
+// Mouse, pointer, gadgets and keys.
+#pragma once
+
+#include <cstdint>
+
+struct Gadget {
+    int32_t code, x, y, width, height;
+};
+constexpr int32_t GADGET_END = 999;
+
+extern int32_t mouse_x, mouse_y, mouse_buttons;
+extern int32_t pointer_hidden;
+extern int32_t smooth_mouse;
+
+int mouse_present();
+void mouse_setup();
+void mouse_save_driver_settings();
+void mouse_restore();
+void read_mouse(int32_t& x, int32_t& y, int32_t& buttons);
+void hide_pointer();
+void draw_pointer();
+int hit_test(const Gadget* table, int x, int y);
+
+// BIOS keyboard: the waiting key word without removing it, 0 when none.
+uint16_t bios_key_peek();
+uint16_t bios_key_read();
+void discard_keys();
+
+// Console-style character input: extended keys arrive as 0, then the scan code.
+int key_waiting();
+int read_char();

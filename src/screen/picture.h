@@ -1,0 +1,17 @@
+// The picture files, the palette in force and the screenshot.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern uint8_t* MainPicture;            // qmdata1.dat, 640x480
+extern uint8_t* BoxPicture;             // qmdata2.dat, 640x480
+extern uint8_t Palette[768];            // 8-bit red, green, blue
+
+constexpr int PICTURE_640 = 1;          // load_picture kinds 1 and 2: 640x480
+constexpr int PICTURE_320 = 3;          // the blanker picture: 320x200
+
+// 0 on success, -1 when the file cannot be opened. A short file yields what it holds.
+int load_picture(uint8_t* destination, uint8_t* palette, const std::string& path, int kind);
+void set_palette(const uint8_t* palette);
+void save_screenshot(const uint8_t* palette);

@@ -1,0 +1,38 @@
+// The 640x480 frame of colour indices and the drawing operations every
+// screen of the program uses. Clipping is at the right and bottom edges only.
+#pragma once
+
+#include <cstdint>
+
+constexpr int SCREEN_W = 640;
+constexpr int SCREEN_H = 480;
+constexpr int SCREEN_BYTES = SCREEN_W * SCREEN_H;
+constexpr int WORK_BUFFER_BYTES = 1030000;
+
+extern uint8_t screen[SCREEN_BYTES];
+extern uint8_t* work_buffer;            // allocated at start-up
+
+struct ModeInfo {
+    int supported = 0;
+    int granularity = 65536;
+    int window_size = 65536;
+    int win_a_attr = 7, win_b_attr = 0;
+    int win_a_segment = 0xA000, win_b_segment = 0;
+};
+extern ModeInfo mode_info;
+
+void fill_rect(int x, int y, int w, int h, int colour);
+int put_block(const uint8_t* source, int x, int y, int w, int h, int stride);
+int get_block(uint8_t* destination, int x, int y, int w, int h);
+int put_sprite(const uint8_t* source, int x, int y, int w, int h);
+void vline(int x, int y, int length, int colour);
+void show_picture(const uint8_t* picture);
+void save_screen();
+void restore_screen();
+void wait_retrace();
+
+int vesa_memory_kb();
+int vesa_mode_info();
+void vesa_set_mode(int mode);
+void set_window(int position);
+int dos_version();

@@ -1,0 +1,166 @@
+// The whole program, headless, driven by scripts: start-up, the status line,
+// the boxes of the main screen, leaving, the fatal paths.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "support/qm_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string WELCOME_WIN95 =
+    "Welcome to Quenzor Manager v1.3!                       Run mode: Win95";
+const std::string READY_WIN95 =
+    "Status: Ready                                          Run mode: Win95";
+const std::string FAREWELL = "Thank You for using Quenzor Manager.";
+
+struct AppTest : ::testing::Test {
+    TempDir dir;
+    Picture shot(const std::string& name)
+    {
+        Picture p;
+        EXPECT_TRUE(read_picture(dir.file(name), 640, 480, p)) << name;
+        return p;
+    }
+    // Whether the screen rectangle shows the picture's rectangle unchanged.
+    static bool shows(const Picture& s, int x, int y, const Picture& pic, int px, int py, int w, int h)
+    {
+        for (int r = 0; r < h; r++)
+            for (int c = 0; c < w; c++)
+                if (s.at(x + c, y + r) != pic.at(px + c, py + r))
+                    return false;
+        return true;
+    }
+    // A program folder with the pictures but without a configuration.
+    std::string bare_program_dir(bool with_box_picture = true)
+    {
+        std::string p = dir.file("prog");
+        fs::create_directories(p);
+        for (const char* f : {"qmdata1.dat", "qmdata2.dat", "qmdata3.dat"}) {
+            if (!with_box_picture && std::string(f) == "qmdata2.dat")
+                continue;
+            fs::copy_file(std::string(QM_BIN_DIR) + "/" + f, p + "/" + f);
+        }
+        return p;
+    }
+};
+
+TEST_F(AppTest, WelcomeLineThenReadyLineOnTime)
+{
+    RunResult r = run_program(dir.path, "goto 320 200\nwait 2\nscreenshot a.pcx\n"
+                                         "wait 266\nscreenshot b.pcx\nwait 2\nscreenshot c.pcx\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(status_text(shot("a.pcx")), WELCOME_WIN95);
+    EXPECT_EQ(status_text(shot("b.pcx")), "");
+    EXPECT_EQ(status_text(shot("c.pcx")), READY_WIN95);
+    EXPECT_NE(r.output.find(FAREWELL), std::string::npos);
+}
+
+TEST_F(AppTest, AboutBoxShowsAndRestores)
+{
+    RunResult r = run_program(dir.path, "goto 320 400\nwait 2\nscreenshot before.pcx\n"
+                                         "click 600 5\nwait 2\ngoto 320 400\nwait 1\nscreenshot about.pcx\n"
+                                         "click 320 400\nwait 3\nscreenshot after.pcx\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    Picture about = shot("about.pcx");
+    EXPECT_TRUE(shows(about, 196, 142, box_picture(), 392, 0, 248, 180));
+    EXPECT_TRUE(shows(about, 594, 0, main_picture(), 6, 77, 46, 17));
+    EXPECT_EQ(status_text(about), "Remember to read README file!");
+    Picture before = shot("before.pcx"), after = shot("after.pcx");
+    EXPECT_TRUE(shows(after, 196, 142, before, 196, 142, 248, 180));
+    EXPECT_TRUE(shows(after, 594, 0, main_picture(), 594, 0, 46, 17));
+    EXPECT_EQ(status_text(after), "");
+}
+
+TEST_F(AppTest, KeyHelpAndFreeMemory)
+{
+    RunResult r = run_program(dir.path, "goto 600 450\nwait 2\nscreenshot before.pcx\nkey f7\n"
+                                         "wait 2\nscreenshot help.pcx\nkey esc\nwait 2\n"
+                                         "screenshot after.pcx\nkey f6\nwait 2\nscreenshot mem.pcx\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    Picture help = shot("help.pcx");
+    EXPECT_TRUE(shows(help, 215, 146, box_picture(), 417, 212, 210, 92));
+    EXPECT_TRUE(shows(help, 215, 238, box_picture(), 417, 400, 210, 27));
+    EXPECT_TRUE(shows(shot("after.pcx"), 215, 146, shot("before.pcx"), 215, 146, 210, 119));
+    std::string mem = status_text(shot("mem.pcx"));
+    EXPECT_EQ(mem.rfind("Free memory: ", 0), 0u) << mem;
+    EXPECT_EQ(mem.substr(mem.size() - 6), " bytes");
+    EXPECT_GT(std::stoull(mem.substr(13)), 1000000ull);
+}
+
+TEST_F(AppTest, SmoothMouseToggleMessages)
+{
+    RunResult r = run_program(dir.path, "key shift-f7\nwait 2\nscreenshot off.pcx\n"
+                                         "key shift-f7\nwait 2\nscreenshot on.pcx\n");
+    EXPECT_EQ(status_text(shot("off.pcx")), "Smooth mouse OFF");
+    EXPECT_EQ(status_text(shot("on.pcx")), "Smooth mouse ON");
+}
+
+TEST_F(AppTest, ExitButtonAndCloseBoxEndNormally)
+{
+    for (const char* script : {"wait 2\nclick 60 468\nwait 5\n", "wait 2\nclick 5 5\nwait 5\n",
+                               "wait 2\nclose\n"}) {
+        RunResult r = run_program(dir.path, script);
+        EXPECT_EQ(r.status, 0) << script << r.output;
+        EXPECT_NE(r.output.find(FAREWELL), std::string::npos) << script;
+    }
+}
+
+TEST_F(AppTest, ShiftF5WritesTheFrame)
+{
+    RunResult r = run_program(dir.path, "goto 200 200\nwait 2\nkey shift-f5\nwait 1\nscreenshot frame.pcx\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    Picture saved, frame = shot("frame.pcx");
+    ASSERT_TRUE(read_picture(dir.file("c/qm.pcx"), 640, 480, saved));
+    EXPECT_EQ(saved.pixels, frame.pixels);
+    EXPECT_EQ(0, std::memcmp(saved.palette, frame.palette, 768));
+}
+
+TEST_F(AppTest, MissingConfigurationAsksForDefaults)
+{
+    std::string prog = bare_program_dir();
+    RunResult no = run_program(dir.path, "key n\n", {"--program-dir", prog});
+    EXPECT_NE(no.output.find("Can't open QMANAGER.CFG file!!!\n"
+                             "Configuration file must be in same directory with exe.\n"
+                             "We can try to continue anyway...\n"
+                             "Use defaults (Y/N)?\n"),
+              std::string::npos)
+        << no.output;
+    EXPECT_EQ(no.output.find("Initializing"), std::string::npos);
+    EXPECT_EQ(no.output.find(FAREWELL), std::string::npos);
+
+    RunResult yes = run_program(dir.path, "key char Y\nwait 3\nscreenshot d.pcx\n", {"--program-dir", prog});
+    EXPECT_EQ(yes.status, 0) << yes.output;
+    EXPECT_NE(yes.output.find("No support for long filenames.\nInitializing...\n"), std::string::npos);
+    EXPECT_EQ(status_text(shot("d.pcx")),
+              "Welcome to Quenzor Manager v1.3!                      Run mode: MS-Dos");
+}
+
+TEST_F(AppTest, FatalErrorsBeforeTheLoop)
+{
+    struct Case {
+        std::vector<std::string> options;
+        const char* first_line;
+    } cases[] = {
+        {{"--no-mouse", "--video-kb", "0"}, "Mouse required! If your mouse is connected, run it's mouse drivers.\n"},
+        {{"--video-kb", "256"}, "VESA v1.2 compatible SVGA card required. (Min. 512KB video memory) \n"},
+        {{"--video-kb", "512", "--no-vesa-mode"}, "VESA mode 640x480 with 256 colors not supported.\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_program(dir.path, "wait 5\n", c.options);
+        EXPECT_NE(r.output.find(c.first_line), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(FAREWELL), std::string::npos);
+    }
+    std::string prog = bare_program_dir(false);
+    RunResult r = run_program(dir.path, "key char y\nwait 5\n", {"--program-dir", prog});
+    EXPECT_NE(r.output.find("Required data file not found!\n"
+                            "All data files (.DAT) should be in the same directory with EXE.\n"),
+              std::string::npos)
+        << r.output;
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// The main loop's rhythm: status line timing, one key per pass, button
+// states, the blanker countdown.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "config/settings.h"
+#include "panels/panel.h"
+#include "platform/backend.h"
+#include "screen/input.h"
+#include "screen/picture.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+
+namespace {
+
+struct LoopTest : ::testing::Test {
+    std::vector<uint8_t> main_pic = std::vector<uint8_t>(SCREEN_BYTES, 21);
+    std::vector<uint8_t> box_pic = std::vector<uint8_t>(SCREEN_BYTES, 3);
+    std::vector<uint8_t> work = std::vector<uint8_t>(WORK_BUFFER_BYTES, 0);
+    std::vector<uint8_t> strip = std::vector<uint8_t>(SCREEN_W * 48, 0);
+
+    void SetUp() override
+    {
+        plat_options = PlatformOptions{};
+        plat_options.headless = true;
+        plat_init();
+        headless_set_script("", "");
+        // Every glyph but the blank inks its top-left pixel.
+        for (int code = 33; code < 240; code++) {
+            int k = code - 30;
+            main_pic[(FONT_Y + (k / 30) * 12) * SCREEN_W + FONT_X + (k % 30) * 8] = 99;
+        }
+        MainPicture = main_pic.data();
+        BoxPicture = box_pic.data();
+        work_buffer = work.data();
+        text_strip = strip.data();
+        settings = Settings{};
+        allocate_listings(10);
+        active_panel = 1;
+        status_timer = idle_passes = double_click_timer = quit_requested = 0;
+        smooth_mouse = 1;
+        vesa_set_mode(0x101);
+        std::memset(screen, 5, sizeof screen);
+    }
+    void TearDown() override
+    {
+        headless_set_script("", "");
+        plat.close_requested = false;
+        plat_shutdown();
+        MainPicture = BoxPicture = work_buffer = text_strip = nullptr;
+    }
+    bool status_strip_is_paper() const
+    {
+        for (int y = 1; y < 16; y++)
+            for (int x = 18; x < 593; x++)
+                if (screen[y * SCREEN_W + x] != PAPER)
+                    return false;
+        return true;
+    }
+    bool status_has_ink() const
+    {
+        for (int y = 3; y < 15; y++)
+            for (int x = 23; x < 593; x++)
+                if (screen[y * SCREEN_W + x] == INK)
+                    return true;
+        return false;
+    }
+    void run(int n)
+    {
+        for (int i = 0; i < n; i++)
+            main_loop_pass();
+    }
+};
+
+TEST_F(LoopTest, StatusLineClearsAtDelayAndShowsReadyFiftyLater)
+{
+    status_show("Hello");
+    status_timer = 0;
+    run(220);
+    EXPECT_TRUE(status_has_ink());
+    run(1);                     // the pass that finds status_timer == 220
+    EXPECT_TRUE(status_strip_is_paper());
+    run(49);
+    EXPECT_TRUE(status_strip_is_paper());
+    run(1);
+    EXPECT_TRUE(status_has_ink());
+    EXPECT_EQ(status_timer, 271);
+}
+
+TEST_F(LoopTest, OnlyOneKeyActsPerPass)
+{
+    plat_push_key(0x5A00);      // Shift-F7 toggles smooth mouse
+    plat_push_key(0x5A00);
+    run(1);
+    EXPECT_EQ(smooth_mouse, 0);
+    run(1);
+    EXPECT_EQ(smooth_mouse, 0); // the second key was discarded
+    uint16_t w;
+    EXPECT_FALSE(plat_key_peek(w));
+}
+
+TEST_F(LoopTest, ButtonStatesOnTheExitButton)
+{
+    headless_set_script("goto 10 465\ndown both\nwait 5\n", "");
+    run(4);
+    EXPECT_TRUE(main_loop_pass());      // both buttons: nothing
+    headless_set_script("down left\nwait 5\n", "");
+    run(1);
+    EXPECT_FALSE(main_loop_pass());     // left on the exit button ends the loop
+}
+
+TEST_F(LoopTest, F8CountdownAndMotionCancel)
+{
+    settings.blank_time = 1;
+    headless_set_script("key f8\nwait 3\n", "");
+    run(1);                             // the script puts F8 in the queue
+    run(1);                             // this pass takes it
+    EXPECT_EQ(idle_passes, 60 - 3 + 1);
+    headless_set_script("key f8\nmove 30 0\nwait 3\n", "");
+    run(2);
+    run(1);
+    EXPECT_LT(idle_passes, 5);          // the motion reset the idle count
+}
+
+TEST_F(LoopTest, TypingDoesNotHoldOffTheBlanker)
+{
+    run(1);                             // the loop notes where the pointer is
+    headless_set_script("type abcdef\n", "");
+    int before = idle_passes;
+    run(8);
+    EXPECT_EQ(idle_passes, before + 8);
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The picture the window shows: palette through the 6-bit DAC, the blanker
+// frame doubled, the text console in the font, and the integer placement.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/sdl_frame.h"
+
+namespace {
+
+TEST(WindowFrame, DacShowsSixBitsStretchedToFullRange)
+{
+    struct { uint8_t in, out; } cases[] = {
+        {0, 0}, {3, 0}, {4, 4}, {7, 4}, {0x80, 130}, {0xFC, 255}, {0xFF, 255},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(dac_level(c.in), c.out) << int(c.in);
+}
+
+TEST(WindowFrame, PaletteEntriesBecomeOpaqueArgb)
+{
+    uint8_t rgb[768] = {};
+    rgb[3 * 7] = 255;
+    rgb[3 * 7 + 2] = 4;
+    rgb[3 * 255 + 1] = 0x80;
+    uint32_t lut[256];
+    palette_lut(rgb, lut);
+    EXPECT_EQ(lut[0], 0xFF000000u);
+    EXPECT_EQ(lut[7], 0xFFFF0004u);
+    EXPECT_EQ(lut[255], 0xFF008200u);
+}
+
+struct Picture {
+    static constexpr int PITCH = PIC_W + 16;   // a texture row may be longer
+    std::vector<uint32_t> px = std::vector<uint32_t>(PITCH * PIC_H, 0x12345678);
+    uint32_t at(int x, int y) const { return px[y * PITCH + x]; }
+};
+
+void grey_lut(uint32_t lut[256])
+{
+    for (int i = 0; i < 256; ++i)
+        lut[i] = 0xFF000000u | uint32_t(i) << 16 | uint32_t(i) << 8 | uint32_t(i);
+}
+
+TEST(WindowFrame, FrameFillsThePictureRowByRow)
+{
+    std::vector<uint8_t> frame(PIC_W * PIC_H);
+    for (int i = 0; i < PIC_W * PIC_H; ++i)
+        frame[i] = uint8_t(i / PIC_W + i % PIC_W);
+    uint32_t lut[256];
+    grey_lut(lut);
+    Picture p;
+    paint_frame(frame.data(), lut, p.px.data(), Picture::PITCH);
+    for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {300, 200}})
+        EXPECT_EQ(p.at(x, y), lut[uint8_t(x + y)]) << x << "," << y;
+    EXPECT_EQ(p.at(PIC_W, 0), 0x12345678u);   // beyond the row: untouched
+}
+
+TEST(WindowFrame, BlankerFrameIsDoubledBetweenBlackBands)
+{
+    std::vector<uint8_t> frame(320 * 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            frame[y * 320 + x] = uint8_t(x * 3 + y);
+    uint32_t lut[256];
+    grey_lut(lut);
+    Picture p;
+    paint_blanker(frame.data(), lut, p.px.data(), Picture::PITCH);
+    const uint32_t black = 0xFF000000u;
+    for (int x : {0, 639}) {
+        EXPECT_EQ(p.at(x, 0), black);
+        EXPECT_EQ(p.at(x, 39), black);
+        EXPECT_EQ(p.at(x, 440), black);
+        EXPECT_EQ(p.at(x, 479), black);
+    }
+    for (auto [sx, sy] : {std::pair{0, 0}, {319, 0}, {0, 199}, {319, 199}, {101, 57}}) {
+        uint32_t want = lut[uint8_t(sx * 3 + sy)];
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+                EXPECT_EQ(p.at(2 * sx + dx, 40 + 2 * sy + dy), want) << sx << "," << sy;
+    }
+}
+
+struct ConsoleFixture : ::testing::Test {
+    uint8_t cells[CON_ROWS][CON_COLS] = {};
+    uint8_t font[256][GLYPH_H] = {};
+    Picture p;
+    void SetUp() override
+    {
+        for (int r = 0; r < GLYPH_H; ++r)
+            font['A'][r] = 0x81;             // left and right columns
+        font[0xDB][0] = 0xFF;                // a code of the upper half
+        cells[0][0] = 'A';
+        cells[24][79] = 0xDB;
+    }
+    ConsoleView view(bool cursor_on, int cx = 3, int cy = 24)
+    {
+        return ConsoleView{cells, font, cx, cy, cursor_on};
+    }
+};
+
+TEST_F(ConsoleFixture, CellsAreDrawnFromTheFontCentredVertically)
+{
+    paint_console(view(false), p.px.data(), Picture::PITCH);
+    EXPECT_EQ(CON_TOP, 90);
+    EXPECT_EQ(p.at(0, 89), CON_PAPER);
+    for (int r = 0; r < GLYPH_H; ++r) {
+        EXPECT_EQ(p.at(0, 90 + r), CON_INK);
+        EXPECT_EQ(p.at(1, 90 + r), CON_PAPER);
+        EXPECT_EQ(p.at(7, 90 + r), CON_INK);
+        EXPECT_EQ(p.at(8, 90 + r), CON_PAPER);
+    }
+    EXPECT_EQ(p.at(632, 90 + 24 * 12), CON_INK);
+    EXPECT_EQ(p.at(639, 90 + 24 * 12), CON_INK);
+    EXPECT_EQ(p.at(639, 90 + 24 * 12 + 1), CON_PAPER);
+    EXPECT_EQ(p.at(0, 390), CON_PAPER);
+    EXPECT_EQ(p.at(0, 479), CON_PAPER);
+}
+
+TEST_F(ConsoleFixture, CursorIsAnUnderlineInItsCellOnlyWhenOn)
+{
+    int y0 = 90 + 24 * 12;
+    paint_console(view(true), p.px.data(), Picture::PITCH);
+    for (int x = 24; x < 32; ++x) {
+        EXPECT_EQ(p.at(x, y0 + 10), CON_INK);
+        EXPECT_EQ(p.at(x, y0 + 11), CON_INK);
+        EXPECT_EQ(p.at(x, y0 + 9), CON_PAPER);
+    }
+    EXPECT_EQ(p.at(23, y0 + 11), CON_PAPER);
+    EXPECT_EQ(p.at(32, y0 + 11), CON_PAPER);
+    paint_console(view(false), p.px.data(), Picture::PITCH);
+    EXPECT_EQ(p.at(24, y0 + 11), CON_PAPER);
+    // A cursor beyond the screen draws nothing.
+    paint_console(view(true, 80, 25), p.px.data(), Picture::PITCH);
+    EXPECT_EQ(p.at(639, 479), CON_PAPER);
+}
+
+TEST_F(ConsoleFixture, WithoutAFontTheCellsStayBlank)
+{
+    ConsoleView v = view(false);
+    v.font = nullptr;
+    paint_console(v, p.px.data(), Picture::PITCH);
+    EXPECT_EQ(p.at(0, 90), CON_PAPER);
+}
+
+TEST(WindowFrame, PictureTakesTheLargestIntegerScaleCentred)
+{
+    struct { int w, h, x, y, scale; } cases[] = {
+        {640, 480, 0, 0, 1},
+        {1920, 1080, 320, 60, 2},
+        {1000, 1000, 180, 260, 1},
+        {1280, 960, 0, 0, 2},
+        {1279, 960, 319, 240, 1},   // one pixel short of 2x: 1x, centred
+        {3840, 2160, 640, 120, 4},
+        {320, 200, -160, -140, 1},  // never below 1
+    };
+    for (auto c : cases) {
+        Placement pl = place_picture(c.w, c.h);
+        EXPECT_EQ(pl.scale, c.scale) << c.w << "x" << c.h;
+        EXPECT_EQ(pl.x, c.x) << c.w << "x" << c.h;
+        EXPECT_EQ(pl.y, c.y) << c.w << "x" << c.h;
+    }
+}
+
+}  // namespace
