@@ -2,7 +2,7 @@
 // variants, links, limits and large directories.
 #include "test_dos_fixture.h"
 
-#include <chrono>
+#include <ctime>
 
 #include "fileops/fs.h"
 #include "fileops/walk.h"

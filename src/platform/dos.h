@@ -179,10 +179,11 @@ void dos_find_close(DosFind& f);
 
 // For the tree walk: 0 when the directory of the search is unchanged since
 // its listing was read (so reopening it would read the same listing), 1 when
-// it changed, or a DOS error when it is gone.
+// it changed, or a negated DOS error when it is gone.
 int dos_find_changed(const DosFind& f);
 // Passes over up to n entries without delivering them (as n find-next calls
-// would with the search's mask); returns how many were passed.
+// would with the search's mask; with "*.*" and every attribute allowed,
+// without looking at them); returns how many were passed.
 int dos_find_skip(DosFind& f, int n);
 // The host names of every entry in the search's listing, in listing order.
 std::vector<std::string> dos_find_names(const DosFind& f);

@@ -387,11 +387,19 @@ int dos_find_skip(DosFind& f, int n) {
     if (!f.state || n <= 0) return 0;
     DosFindState& s = *f.state;
     const uint8_t special = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY;
-    if (s.all && s.single == -2 && (s.mask & special) == special && s.table->dead_count == 0) {
-        size_t total = total_positions(s);
-        size_t step = std::min(size_t(n), total - std::min(total, s.pos));
-        s.pos += step;
-        return int(step);
+    if (s.all && s.single == -2 && (s.mask & special) == special) {
+        // Every entry matches: count positions without looking at them.
+        const size_t total = total_positions(s);
+        int done = 0;
+        while (done < n && s.pos < total) {
+            size_t p = s.pos++;
+            if (s.dots && p < 2) {
+                ++done;
+                continue;
+            }
+            if (!s.table->dead[p - (s.dots ? 2 : 0)]) ++done;
+        }
+        return done;
     }
     DosFind scratch;
     int done = 0;
