@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     const std::string many = tree + "/many";
     mkdir(many.c_str(), 0755);
     for (int i = 0; i < 20000; ++i) mkdir((many + "/sub" + std::to_string(i)).c_str(), 0755);
+    sync();
     sleep(1);   // let the directories' times settle
 
     dos_reset_drives();
@@ -138,10 +139,12 @@ int main(int argc, char** argv) {
         dos_rmdir(d.path);
         return WALK_GO_ON;
     };
+    sync();   // the trees' own writing back is not part of either figure
     double consume = seconds_of([&] { walk_tree("C:\\TREE\\MANY", WALK_CONSUMING, remove); });
     const std::string many2 = root + "/many2";
     mkdir(many2.c_str(), 0755);
     for (int i = 0; i < 20000; ++i) mkdir((many2 + "/sub" + std::to_string(i)).c_str(), 0755);
+    sync();
     double del = seconds_of([&] { run_tool({"find", many2, "-delete"}); });
     report("consuming walk removing 20,000 dirs", consume, del, "find -del");
 
