@@ -90,11 +90,7 @@ static void draw_start_screen()
 {
     vesa_set_mode(0x101);
     set_palette(black_palette);
-    show_picture(MainPicture);
-    fill_rect(50, 357, 110, 24, PAPER);
-    fill_rect(204, 357, 99, 24, PAPER);
-    fill_rect(2, 49, 292, 306, PANEL_PAPER);
-    fill_rect(337, 49, 292, 306, PANEL_PAPER);
+    draw_main_screen();
     set_palette(Palette);
     boot_apply_presets();
     pointer_hidden = 1;
