@@ -33,7 +33,7 @@ void format_dialog(Canvas& c)
     arrow_button(c, {20, 25, 23, 17}, Dir::Up, Look::Normal);
     arrow_button(c, {20, 61, 23, 17}, Dir::Down, Look::Normal);
     inset_line(c, {22, 45, 20, 14});
-    centred(c, 4, 80, 56, "Drive", SHADE_5);
+    centred(c, 4, 80, 56, "Drive");
     static const struct {
         int y;
         const char* name;
@@ -108,7 +108,7 @@ void about_box(Canvas& c)
     int logo_w = (caption_width("QM") + 1) * 4;
     logo(c, r.x + (r.w - logo_w) / 2, r.y + 12, "QM", 4);
     centred(c, r.x, r.y + 52, r.w, "Quenzor Manager v1.3");
-    centred(c, r.x, r.y + 68, r.w, "A graphical two-panel file manager", SHADE_5);
+    centred(c, r.x, r.y + 68, r.w, "A graphical two-panel file manager");
     etched_line(c, r.x + 12, r.y + 88, r.w - 24);
     int y = r.y + 96;
     for (std::string_view line : {"Left button selects, double click opens.",
@@ -118,7 +118,7 @@ void about_box(Canvas& c)
         y += 14;
     }
     etched_line(c, r.x + 12, r.y + 146, r.w - 24);
-    centred(c, r.x, r.y + 154, r.w, "Click or press a key", SHADE_5);
+    centred(c, r.x, r.y + 154, r.w, "Click or press a key");
 }
 
 // --- key help ----------------------------------------------------------------------------
@@ -159,7 +159,7 @@ void presets_dialog(Canvas& c)
         char name[2] = {static_cast<char>('1' + k), 0};
         caption_button(c, {r.x + 9 + 42 * (k % 4), r.y + (k < 4 ? 10 : 26), 39, 13}, name, Look::Normal);
     }
-    static const char* const items[8] = {"Dark", "Light", "Title", "Idle", "Frame", "Mark", "Select", "Panel"};
+    static const char* const items[8] = {"Dark", "Light", "Title", "Idle", "Desk", "Lines", "Select", "Panel"};
     for (int i = 0; i < 8; ++i)
         caption_button(c, {r.x + (i % 2 ? 57 : 9), r.y + 47 + 18 * (i / 2), 43, 17}, items[i], Look::Normal);
     caption_button(c, {r.x + 9, r.y + 124, 43, 17}, "Undo", Look::Normal);
@@ -171,11 +171,11 @@ void presets_dialog(Canvas& c)
         Rect track{r.x + 113 + 18 * k, r.y + 54, 7, 70};
         inset_line(c, track);
         fill(c, track, FIELD);
-        centred(c, track.x - 2, r.y + 127, 11, rgb[k], SHADE_5);
+        centred(c, track.x - 2, r.y + 127, 11, rgb[k]);
     }
     // The knob, resting at the bottom of the red track.
     Rect knob{r.x + 113, r.y + 117, 7, 7};
-    Rect in = rings(c, knob, {{FRAME, FRAME}, {SHADE_LIGHTEST, SHADE_5}});
+    Rect in = rings(c, knob, {{OUTLINE, OUTLINE}, {SHADE_LIGHTEST, SHADE_5}});
     fill(c, in, PAPER);
     draw_dialog_button(c, r.x + 7, r.y + 143, "OK");
     draw_dialog_button(c, r.x + 107, r.y + 143, "Cancel");
@@ -197,7 +197,6 @@ void settings_dialog(Canvas& c)
     Rect r = SETTINGS_DIALOG;
     dialog_box(c, r);
     caption(c, r.x + 12, r.y + 9, "Settings", INK);
-    caption(c, r.x + 12 + caption_width("Settings") + 8, r.y + 9, "(one per page)", SHADE_5);
     arrow_button(c, {r.x + 263, r.y + 8, 23, 17}, Dir::Up, Look::Normal);
     Rect help{r.x + 9, r.y + 28, 276, 100};
     inset_line(c, help);
@@ -254,7 +253,7 @@ void drive_dialog(Canvas& c)
     arrow_button(c, {r.x + 8, r.y + 76, 23, 17}, Dir::Down, Look::Normal);
     // The rows are 120 pixels wide from x 38: the well holds them whole.
     well(c, {r.x + 36, r.y + 28, 122, 64});
-    centred(c, r.x + 6, r.y + 104, 82, "or type A..Z", SHADE_5);
+    centred(c, r.x + 6, r.y + 104, 82, "or type A..Z");
     draw_dialog_button(c, r.x + 93, r.y + 97, "Close");
 }
 

@@ -83,13 +83,13 @@ bool deep(Rect r) { return r.h >= 17 && r.w >= 17; }
 
 Rect button(Canvas& c, Rect r, Look look)
 {
-    Rect in = rings(c, r, {{FRAME, FRAME}});
+    Rect in = rings(c, r, {{OUTLINE, OUTLINE}});
     if (look == Look::Normal) {
         in = deep(r) ? rings(c, in, {{SHADE_LIGHTEST, SHADE_5}, {SHADE_1, SHADE_4}})
                      : rings(c, in, {{SHADE_LIGHTEST, SHADE_5}});
     } else {
-        in = deep(r) ? rings(c, in, {{SHADE_5, SHADE_1}, {SHADE_4, PAPER}})
-                     : rings(c, in, {{SHADE_5, SHADE_1}});
+        in = deep(r) ? rings(c, in, {{SHADE_DARKEST, SHADE_LIGHTEST}, {SHADE_5, SHADE_1}})
+                     : rings(c, in, {{SHADE_DARKEST, SHADE_LIGHTEST}});
     }
     fill(c, in, PAPER);
     return in;

@@ -1,5 +1,6 @@
 #include "pictures/contact_sheet.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,16 +59,16 @@ struct Row {
 };
 
 const std::vector<Row> kLeftRows = {
-    {'C', ".                 12/03/96 ----D     <DIR>"},
-    {'C', "..                12/03/96 ----D     <DIR>"},
-    {'D', "DOS          11/02/96 ----D     <DIR>"},
-    {'d', "GAMES        01/05/96 ----D     <DIR>"},
-    {'D', "WINDOWS      03/01/96 ----D     <DIR>"},
-    {'F', "autoexec.bat 12/03/96 ---A-       412"},
-    {'f', "command.com  09/30/93 ---A-     54619"},
-    {'F', "config.sys   12/03/96 ---A-       288"},
-    {'f', "io.sys       09/30/93 RSHA-     40774"},
-    {'F', "readme.txt   02/14/96 ---A-      9215"},
+    {'C', ".            12/03/96 ----D    <DIR>"},
+    {'C', "..           12/03/96 ----D    <DIR>"},
+    {'D', "DOS          11/02/96 ----D    <DIR>"},
+    {'d', "GAMES        01/05/96 ----D    <DIR>"},
+    {'D', "WINDOWS      03/01/96 ----D    <DIR>"},
+    {'F', "autoexec.bat 12/03/96 ---A-      412"},
+    {'f', "command.com  09/30/93 ---A-    54619"},
+    {'F', "config.sys   12/03/96 ---A-      288"},
+    {'f', "io.sys       09/30/93 RSHA-    40774"},
+    {'F', "readme.txt   02/14/96 ---A-     9215"},
 };
 
 void thumb(Canvas& s, const Pictures& p, int x, int top, int height, bool held)
@@ -107,9 +108,9 @@ Canvas main_screen(const Pictures& p, bool left_active = true)
     draw_text(s, p, 343, 21, "C:GAMES            123456789", INK, 0);
     panel_rows(s, p, 4, kLeftRows);
     std::vector<Row> right;
-    for (int i = 0; i < 30; ++i) {
-        static char buf[30][40];
-        std::snprintf(buf[i], sizeof buf[i], "level%02d.dat  04/%02d/96 ---A-  %8d", i, i % 28 + 1, 1000 * i + 17);
+    for (int i = 0; i < 25; ++i) {
+        static char buf[25][40];
+        std::snprintf(buf[i], sizeof buf[i], "level%02d.dat  04/%02d/96 ---A- %8d", i, i % 28 + 1, 1000 * i + 17);
         right.push_back({i == 0 ? 'C' : (i % 7 == 3 ? 'f' : 'F'), buf[i]});
     }
     panel_rows(s, p, 339, right);
@@ -297,7 +298,7 @@ Canvas options(const Pictures& p)
     return s;
 }
 
-Canvas presets(const Pictures& p)
+Canvas presets_dialog(const Pictures& p)
 {
     Canvas s = main_screen(p);
     put_block(s, p.box, 0, 166, 183, 175, 228, 153);
@@ -424,8 +425,8 @@ Canvas reader(const Pictures& p)
     // Text lines with the font's own colours.
     const char* lines[] = {"QUENZOR MANAGER  -  README", "", "The left button selects entries; a double click opens one.",
                            "Box drawing: \xC9\xCD\xCD\xCB\xCD\xCD\xBB \xDA\xC4\xC2\xC4\xBF \xB0\xB1\xB2\xDB",
-                           "Accents: \x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x91\x92\x93\x94"
-                           "\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\xA0\xA1\xA2\xA3\xA4\xA5\xA8\xAD\xAE\xAF",
+                           ("Accents: \x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x91\x92\x93\x94"
+                            "\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\xA0\xA1\xA2\xA3\xA4\xA5\xA8\xAD\xAE\xAF"),
                            "Greek: \xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF  0123456789 !?@#$%&*"};
     int y = 23;
     for (const char* l : lines) {
@@ -453,6 +454,53 @@ Canvas pointers(const Pictures& p)
     return s;
 }
 
+// The blanker's rule run for `frames` frames (a fixed random sequence).
+Canvas blanker_after(const Canvas& start, int frames)
+{
+    Canvas p = start;
+    uint32_t seed = 7;
+    auto rnd = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7FFF);
+    };
+    float angle = 3.0f;
+    for (int f = 0; f < frames; ++f) {
+        angle += 0.05f;
+        int S = static_cast<int>((std::sin(static_cast<double>(angle)) + 1) * 25768);
+        int T = rnd() / 3024 + 200;
+        for (int y = 10; y <= 189; ++y)
+            for (int x = 20; x <= 299; ++x) {
+                int C = p.at(x, y);
+                int n = 0;
+                bool active[9] = {};
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (!dx && !dy)
+                            continue;
+                        int v = p.at(x + dx, y + dy);
+                        if (v > 22 && v < 55) {
+                            ++n;
+                            active[(dy + 1) * 3 + dx + 1] = true;
+                        }
+                    }
+                auto set = [&](int xx, int yy, int v) { plot(p, xx, yy, static_cast<uint8_t>(v & 0xFF)); };
+                if (C > 0 && C < T) {
+                    static const int div[9] = {2048, 8192, 4096, 4096, 8192, 0, 0, 0, 0};
+                    static const int add[9] = {2, 4, 3, 0, 1, 1, 2, 3, 4};
+                    set(x, y, C + (div[n] ? rnd() / div[n] : 0) + add[n]);
+                } else if (C == 0 && n > 1) {
+                    set(x, y, rnd() / 4500 + 1);
+                    for (int k = 0; k < 9; ++k)
+                        if (active[k])
+                            set(x + k % 3 - 1, y + k / 3 - 1, p.at(x + k % 3 - 1, y + k / 3 - 1) + 1);
+                } else if (C >= T && rnd() > S) {
+                    set(x, y, C + 1);
+                }
+            }
+    }
+    return p;
+}
+
 bool save(const std::string& dir, const std::string& name, const Canvas& c, const Palette& pal, int scale)
 {
     std::vector<uint8_t> rgb(static_cast<std::size_t>(c.w) * c.h * 3 * scale * scale);
@@ -470,10 +518,10 @@ bool save(const std::string& dir, const std::string& name, const Canvas& c, cons
 
 }  // namespace
 
-int write_contact_sheets(const std::string& dir)
+int write_contact_sheets(const std::string& dir, const PresetColours presets[8])
 {
     Pictures p;
-    Palette pal = main_palette();
+    Palette pal = main_palette(presets[0]);
     int failed = 0;
     auto out = [&](const std::string& name, const Canvas& c, int scale = 2, const Palette* with = nullptr) {
         if (!save(dir, name, c, with ? *with : pal, scale)) {
@@ -481,6 +529,7 @@ int write_contact_sheets(const std::string& dir)
             ++failed;
         }
     };
+    out("00-main-screen-1x", main_screen(p), 1);
     out("01-main-screen", main_screen(p));
     {
         Canvas s = main_screen(p, false);
@@ -508,7 +557,7 @@ int write_contact_sheets(const std::string& dir)
     out("22-drive-errors", drives(p, true));
     out("23-format", format(p));
     out("24-options", options(p));
-    out("25-presets", presets(p));
+    out("25-presets", presets_dialog(p));
     for (int page = 0; page < 5; ++page)
         out("26-settings-" + std::to_string(page), settings(p, page));
     out("27-compare", compare(p));
@@ -516,14 +565,16 @@ int write_contact_sheets(const std::string& dir)
     out("29-keys", about_and_keys(p, true));
     out("30-reader", reader(p));
     out("31-pointers", pointers(p), 4);
-    out("40-mainpicture", p.main);
-    out("41-boxpicture", p.box);
+    out("40-mainpicture", p.main, 1);
+    out("41-boxpicture", p.box, 1);
     Palette bp = blanker_palette();
     out("42-blanker", p.blanker, 3, &bp);
+    for (int frames : {20, 100, 400, 1500, 4000})
+        out("43-blanker-" + std::to_string(frames), blanker_after(p.blanker, frames), 2, &bp);
     for (int k = 1; k < 8; ++k) {
         Palette pk = pal;
-        apply_preset_colours(pk, kPresets[k]);
-        out("5" + std::to_string(k + 1) + "-preset-" + std::to_string(k + 1), presets(p), 1, &pk);
+        apply_preset_colours(pk, presets[k]);
+        out("5" + std::to_string(k + 1) + "-preset-" + std::to_string(k + 1), presets_dialog(p), 1, &pk);
     }
     return failed;
 }

@@ -4,5 +4,8 @@
 
 #include <string>
 
-// Writes the sheets into `dir`; returns the number of files that could not be written.
-int write_contact_sheets(const std::string& dir);
+#include "pictures/palette.h"
+
+// Writes the sheets into `dir`, the screens in preset 1 and the preset dialog
+// in each of the eight; returns the number of files that could not be written.
+int write_contact_sheets(const std::string& dir, const PresetColours presets[8]);

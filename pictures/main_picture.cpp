@@ -29,7 +29,7 @@ void draw_art(Canvas& c, int x, int y, std::initializer_list<const char*> rows,
 void draw_title_look(Canvas& c, int x, int y, bool active)
 {
     Rect r{x, y, TITLE_ACTIVE.w, TITLE_ACTIVE.h};
-    Rect in = rings(c, r, {{FRAME, FRAME}});
+    Rect in = rings(c, r, {{OUTLINE, OUTLINE}});
     int first = active ? TITLE_FIRST : IDLE_FIRST;
     int steps = active ? 7 : 5;
     // Brightest at the top, the base colour at the bottom.
@@ -41,11 +41,6 @@ void draw_title_look(Canvas& c, int x, int y, bool active)
     ring(c, {strip.x - 1, strip.y - 1, strip.w + 2, strip.h + 2}, static_cast<uint8_t>(first),
          static_cast<uint8_t>(first + steps - 1));
     fill(c, strip, FIELD);
-    // A lamp at the left end: lit on the active panel.
-    Rect lamp{x + 2, y + 7, 4, 6};
-    fill(c, lamp, active ? MARK : static_cast<uint8_t>(first));
-    ring(c, {lamp.x - 0, lamp.y, lamp.w, lamp.h}, active ? SHADE_LIGHTEST : static_cast<uint8_t>(first + steps - 1),
-         static_cast<uint8_t>(first));
 }
 
 void draw_dialog_button(Canvas& c, int x, int y, std::string_view caption)
@@ -55,7 +50,7 @@ void draw_dialog_button(Canvas& c, int x, int y, std::string_view caption)
 
 void draw_copy_slot(Canvas& c, int x, int y, Look copy, Look copy_as)
 {
-    fill(c, {x, y, 127, 18}, SHADE_5);
+    fill(c, {x, y, 127, 18}, DESK);
     caption_button(c, {x, y, COPY_PART.w, 18}, "Copy", copy);
     caption_button(c, {x + COPY_AS_PART.x - COPY_PART.x, y, COPY_AS_PART.w, 18}, "as", copy_as);
 }
@@ -202,7 +197,7 @@ void drive_button(Canvas& c, Rect r, Look look)
 void plate(Canvas& c, Rect r)
 {
     Rect in = rings(c, r, {{SHADE_LIGHTEST, SHADE_5}});
-    fill(c, in, PAPER);
+    fill(c, in, DESK);
 }
 
 // --- the main screen -------------------------------------------------------------------
@@ -249,6 +244,7 @@ void panel(Canvas& c, Rect area, Rect track, Rect first, Rect last)
 void middle_column(Canvas& c)
 {
     plate(c, {305, 17, 30, 20});
+    caption_centred(c, {306, 18, 28, 18}, "QM", MARK);
     caption_button(c, SELECT_ALL, "All", Look::Normal);
     caption_button(c, DESELECT_ALL, "Clr", Look::Normal);
     caption_button(c, INVERT_SELECTION, "Inv", Look::Normal);
@@ -266,8 +262,8 @@ void info_row(Canvas& c)
     fill(c, {0, 356, 305, 27}, PAPER);
     fill(c, {335, 356, 305, 27}, PAPER);
     for (int x : {4, 339}) {
-        caption(c, x, 357, "Files", SHADE_5);
-        caption(c, x, 370, "Bytes", SHADE_5);
+        caption(c, x, 357, "Files", INK);
+        caption(c, x, 370, "Bytes", INK);
     }
 }
 
@@ -279,7 +275,7 @@ void button_grid(Canvas& c)
         {nullptr, "Rename", "Delete", "Move", "Make dir"},
         {"Attributes", "Search", "List", "Extract", "Pack"},
         {"Dir size", "Drive info", "Run", "Shell", "Format"}};
-    fill(c, {0, 383, 640, 97}, SHADE_5);
+    fill(c, {0, 383, 640, 97}, DESK);
     for (int col = 0; col < 5; ++col)
         for (int row = 0; row < 5; ++row) {
             if (!captions[col][row])
@@ -368,7 +364,7 @@ void labels(Canvas& c)
             "File name:", INK);
     std::string_view second = "(* for any text)";
     caption(c, TITLE_SEARCH.x + (TITLE_SEARCH.w - caption_width(second)) / 2, TITLE_SEARCH.y + 14,
-            second, SHADE_5);
+            second, INK);
 }
 
 void font_block(Canvas& c)
@@ -576,7 +572,7 @@ void pointer_shapes(Canvas& c)
 
 Canvas draw_main_picture()
 {
-    Canvas c(640, 480, PAPER);
+    Canvas c(640, 480, DESK);
     top_bar(c);
     title_row(c);
     panel(c, LEFT_PANEL, LEFT_TRACK, FIRST_PAGE_LEFT, LAST_PAGE_LEFT);

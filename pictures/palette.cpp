@@ -2,27 +2,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 // Colour 1 dark shade, 2 light shade, 3 active title, 4 inactive title,
-// 5 button outline, 6 marks, 7 selection, 8 panel paper.
-const PresetColours kPresets[8] = {
-    // 1 steel
-    {{27, 28, 32, 63, 63, 63, 4, 12, 36, 30, 31, 34, 6, 6, 10, 2, 12, 38, 40, 52, 63, 61, 61, 56}},
-    // 2 sand
-    {{30, 27, 21, 63, 62, 56, 34, 14, 6, 33, 30, 25, 10, 7, 4, 34, 14, 4, 63, 54, 30, 62, 60, 52}},
-    // 3 ocean
-    {{20, 30, 32, 58, 63, 63, 0, 22, 28, 24, 33, 34, 2, 10, 12, 0, 24, 30, 36, 58, 56, 58, 63, 62}},
-    // 4 forest
-    {{24, 30, 22, 58, 63, 54, 6, 24, 8, 28, 33, 26, 4, 10, 4, 6, 26, 6, 46, 60, 36, 60, 63, 56}},
-    // 5 plum
-    {{30, 25, 33, 63, 60, 63, 26, 6, 32, 33, 28, 35, 10, 4, 12, 28, 4, 34, 58, 44, 63, 62, 59, 62}},
-    // 6 slate
-    {{18, 20, 24, 54, 56, 60, 12, 16, 24, 22, 24, 28, 0, 0, 4, 30, 10, 6, 48, 52, 40, 56, 57, 58}},
-    // 7 rose
-    {{32, 24, 26, 63, 60, 60, 36, 8, 16, 34, 28, 29, 12, 4, 6, 40, 8, 18, 63, 48, 50, 63, 61, 58}},
-    // 8 contrast
-    {{16, 16, 16, 63, 63, 63, 0, 0, 30, 20, 20, 20, 0, 0, 0, 0, 0, 0, 63, 63, 0, 63, 63, 63}},
-};
+// 5 desk, 6 lines and marks, 7 selection, 8 panel paper.
+const PresetColours kDefaultPreset1 = {
+    {26, 28, 33, 60, 61, 63, 20, 26, 36, 24, 26, 30, 44, 46, 52, 14, 16, 22, 40, 46, 58, 54, 55, 58}};
+
+bool read_preset_lines(const std::string& path, PresetColours out[8])
+{
+    std::ifstream f(path);
+    if (!f)
+        return false;
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.size() < 8 || line.compare(0, 6, "preset") != 0 || line[7] != ':' || line[6] < '1' ||
+            line[6] > '8')
+            continue;
+        PresetColours p = out[line[6] - '1'];
+        std::size_t pos = 8;
+        int n = 0;
+        for (; n < 24; ++n) {
+            std::size_t comma = line.find(',', pos);
+            if (comma == std::string::npos)
+                break;
+            p.values[n] = static_cast<uint8_t>(std::atoi(line.substr(pos, comma - pos).c_str()));
+            pos = comma + 1;
+        }
+        if (n == 24)
+            out[line[6] - '1'] = p;
+    }
+    return true;
+}
 
 namespace {
 
@@ -43,7 +55,7 @@ void gradient(Palette& pal, int first, int steps, const int from[3], const int t
         int rgb[3];
         for (int k = 0; k < 3; ++k) {
             float step = static_cast<float>(to[k] - from[k]) * factor;
-            int v = static_cast<int>(static_cast<float>(from[k]) + static_cast<float>(t) * step + 0.3f);
+            int v = static_cast<int>(from[k] + t * step + 0.3);
             rgb[k] = conv(std::min(v, 63));
         }
         set_rgb(pal, first + t, rgb[0], rgb[1], rgb[2]);
@@ -70,13 +82,13 @@ void apply_preset_colours(Palette& pal, const PresetColours& preset)
     gradient(pal, IDLE_FIRST, 4, col[3], bright, 0.25f);
     brightened(col[2], bright);
     gradient(pal, TITLE_FIRST, 6, col[2], bright, 0.16666667f);
-    set_rgb(pal, FRAME, conv(col[4][0]), conv(col[4][1]), conv(col[4][2]));
-    set_rgb(pal, MARK, conv(col[5][0]), conv(col[5][1]), conv(col[5][2]));
+    set_rgb(pal, DESK, conv(col[4][0]), conv(col[4][1]), conv(col[4][2]));
+    set_rgb(pal, LINES, conv(col[5][0]), conv(col[5][1]), conv(col[5][2]));
     set_rgb(pal, SELECT_PAPER, conv(col[6][0]), conv(col[6][1]), conv(col[6][2]));
     set_rgb(pal, PANEL_PAPER, conv(col[7][0]), conv(col[7][1]), conv(col[7][2]));
 }
 
-Palette main_palette()
+Palette main_palette(const PresetColours& preset1)
 {
     Palette pal{};
     set_rgb(pal, FIELD, 252, 252, 250);
@@ -88,7 +100,7 @@ Palette main_palette()
     set_rgb(pal, 6, 255, 255, 192);
     set_rgb(pal, CURRENT_DRIVE, 176, 0, 0);
     set_rgb(pal, INK, 0, 0, 0);
-    apply_preset_colours(pal, kPresets[0]);
+    apply_preset_colours(pal, preset1);
 
     // 48..63: dark colours that read well on the panel papers (highlights).
     static const uint8_t text_colours[16][3] = {

@@ -1,6 +1,7 @@
 // Draws the three picture files of the program:
-//   qmpicgen OUTDIR                   writes qmdata1.dat, qmdata2.dat, qmdata3.dat
-//   qmpicgen --contact-sheet DIR      writes PNG views of the composed screens
+//   qmpicgen OUTDIR [CONFIG]                 writes qmdata1.dat, qmdata2.dat, qmdata3.dat
+//   qmpicgen --contact-sheet DIR [CONFIG]    writes PNG views of the composed screens
+// CONFIG is the shipped QMANAGER.CFG: the pictures' palette carries its preset 1.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -26,9 +27,9 @@ bool write_picture(const std::string& path, const Canvas& c, const Palette& pal)
     return true;
 }
 
-int write_pictures(const std::string& dir)
+int write_pictures(const std::string& dir, const PresetColours presets[8])
 {
-    Palette pal = main_palette();
+    Palette pal = main_palette(presets[0]);
     bool ok = write_picture(dir + "/qmdata1.dat", draw_main_picture(), pal) &&
               write_picture(dir + "/qmdata2.dat", draw_box_picture(), pal) &&
               write_picture(dir + "/qmdata3.dat", draw_blanker_picture(), blanker_palette());
@@ -39,15 +40,21 @@ int write_pictures(const std::string& dir)
 
 int main(int argc, char** argv)
 {
-    int result;
-    if (argc == 3 && std::string(argv[1]) == "--contact-sheet") {
-        result = write_contact_sheets(argv[2]) == 0 ? 0 : 1;
-    } else if (argc == 2) {
-        result = write_pictures(argv[1]);
-    } else {
-        std::fprintf(stderr, "usage: qmpicgen OUTDIR | qmpicgen --contact-sheet DIR\n");
+    bool sheet = argc >= 2 && std::string(argv[1]) == "--contact-sheet";
+    int first = sheet ? 2 : 1;
+    if (argc < first + 1 || argc > first + 2) {
+        std::fprintf(stderr, "usage: qmpicgen OUTDIR [CONFIG] | qmpicgen --contact-sheet DIR [CONFIG]\n");
         return 2;
     }
+    PresetColours presets[8];
+    for (auto& p : presets)
+        p = kDefaultPreset1;
+    if (argc == first + 2 && !read_preset_lines(argv[first + 1], presets)) {
+        std::fprintf(stderr, "qmpicgen: cannot read %s\n", argv[first + 1]);
+        return 1;
+    }
+    int result = sheet ? (write_contact_sheets(argv[first], presets) == 0 ? 0 : 1)
+                       : write_pictures(argv[first], presets);
     if (layout_errors > 0) {
         std::fprintf(stderr, "qmpicgen: %d texts do not fit their places\n", layout_errors);
         return 1;

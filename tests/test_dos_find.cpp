@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <sys/xattr.h>
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -149,4 +150,50 @@ TEST(DosFind, ChangesAreSeen) {
     t.file("two");
     EXPECT_EQ(dos_find_changed(f), 1);
     EXPECT_EQ(names(list("C:\\*.*", 0x16)), "ONE TWO");
+}
+
+// The program's own changes are kept in the cached listing without reading
+// the directory again; the listing must still show exactly what is there,
+// with unique 8.3 names that lead back to their entries.
+TEST(DosFind, ListingFollowsTheProgramsOwnChanges) {
+    DosTree t;
+    t.dir("d");
+    std::vector<std::string> live;
+    unsigned seed = 12345;
+    auto rnd = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        unsigned op = rnd(5);
+        std::string name = (rnd(2) ? "Some Long Name " : "x") + std::to_string(rnd(40)) + (rnd(2) ? ".txt" : "");
+        std::string dos = "C:\\D\\" + name;
+        if (op <= 1) {
+            int h = -1;
+            if (dos_create_new(dos, h) == 0) dos_close(h);
+        } else if (op == 2 && !live.empty()) {
+            std::string victim = live[rnd(unsigned(live.size()))];
+            dos_unlink("C:\\D\\" + victim);
+            dos_rmdir("C:\\D\\" + victim);
+        } else if (op == 3 && !live.empty()) {
+            dos_rename("C:\\D\\" + live[rnd(unsigned(live.size()))], dos);
+        } else {
+            dos_mkdir(dos);
+        }
+        live.clear();
+        std::set<std::string> on_disk;
+        for (auto& e : std::filesystem::directory_iterator(t.host("d"))) on_disk.insert(e.path().filename());
+        std::set<std::string> listed, aliases;
+        DosFind f;
+        for (int e = dos_find_first("C:\\D\\*.*", 0x16, f); e == 0; e = dos_find_next(f)) {
+            if (f.name == "." || f.name == "..") continue;
+            listed.insert(f.long_name);
+            EXPECT_TRUE(aliases.insert(f.name).second) << f.name;
+            std::string host;
+            ASSERT_EQ(dos_resolve("C:\\D\\" + f.name, host), 0);
+            EXPECT_EQ(host, t.host("d/" + f.long_name)) << f.name;
+            live.push_back(f.long_name);
+        }
+        ASSERT_EQ(listed, on_disk) << "step " << step;
+    }
 }

@@ -389,3 +389,21 @@ TEST(PanelDisplay, HeaderLine)
         EXPECT_EQ(header_text(p), c.header) << c.path;
     }
 }
+
+TEST(PanelDisplay, HostNamesForTheFont)
+{
+    struct Case {
+        std::string host;
+        std::string shown;
+    } cases[] = {
+        {"plain name.txt", "plain name.txt"},
+        {"caf\xC3\xA9.txt", "caf\x82.txt"},
+        {"\xCE\xB1\xCE\xB2", "\xE0?"},
+        {"tab\there", "tab?here"},
+        {"bad\xFF\xC3", "bad??"},
+        {"\xE2\x88\x9E", "\xEC"},
+        {"\xF0\x9F\x98\x80!", "?!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(display_name(c.host), c.shown) << c.host;
+}

@@ -59,6 +59,21 @@ void wait_buttons_released()
         pointer_pass();
 }
 
+// The boxes stay until a key (read and dropped) or a button.
+static void wait_key_or_click()
+{
+    wait_buttons_released();
+    for (;;) {
+        pointer_pass();
+        if (bios_key_peek()) {
+            discard_keys();
+            return;
+        }
+        if (mouse_buttons != 0)
+            return;
+    }
+}
+
 void draw_ready_line()
 {
     if (settings.win_long_names == 1)
@@ -79,16 +94,7 @@ void about_box()
     put_block(MainPicture + 77 * SCREEN_W + 6, 594, 0, 46, 17, SCREEN_W);
     put_block(BoxPicture + 0 * SCREEN_W + 392, 196, 142, 248, 180, SCREEN_W);
     status_show("Remember to read README file!");
-    wait_buttons_released();
-    for (;;) {
-        pointer_pass();
-        if (bios_key_peek()) {
-            discard_keys();
-            break;
-        }
-        if (mouse_buttons != 0)
-            break;
-    }
+    wait_key_or_click();
     hide_pointer();
     put_block(work_buffer, 196, 142, 248, 180, 248);
     put_block(MainPicture + 0 * SCREEN_W + 594, 594, 0, 46, 17, SCREEN_W);
@@ -102,16 +108,7 @@ void key_help()
     get_block(work_buffer, 215, 146, 210, 119);
     put_block(BoxPicture + 212 * SCREEN_W + 417, 215, 146, 210, 92, SCREEN_W);
     put_block(BoxPicture + 400 * SCREEN_W + 417, 215, 238, 210, 27, SCREEN_W);
-    wait_buttons_released();
-    for (;;) {
-        pointer_pass();
-        if (bios_key_peek()) {
-            discard_keys();
-            break;
-        }
-        if (mouse_buttons != 0)
-            break;
-    }
+    wait_key_or_click();
     hide_pointer();
     put_block(work_buffer, 215, 146, 210, 119, 210);
     wait_buttons_released();

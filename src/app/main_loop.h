@@ -20,6 +20,8 @@ void main_loop();
 bool main_loop_pass();
 void dispatch_key(uint16_t word);
 void redraw_everything();
+// The main picture with the start-up fills of the info and panel areas.
+void draw_main_screen();
 void about_box();
 void key_help();
 void show_free_memory();

@@ -23,8 +23,11 @@ static void print(const char* text)
     plat_console_write(text);
 }
 
+static bool fatal_shown = false;
+
 void fatal_error(int code)
 {
+    fatal_shown = true;
     plat_set_mode(0x03);
     if (!panels[1].path.empty() && panels[1].path[0] != ' ')
         select_drive(panels[1].path[0]);
@@ -87,11 +90,7 @@ static void draw_start_screen()
 {
     vesa_set_mode(0x101);
     set_palette(black_palette);
-    show_picture(MainPicture);
-    fill_rect(50, 357, 110, 24, PAPER);
-    fill_rect(204, 357, 99, 24, PAPER);
-    fill_rect(2, 49, 292, 306, PANEL_PAPER);
-    fill_rect(337, 49, 292, 306, PANEL_PAPER);
+    draw_main_screen();
     set_palette(Palette);
     boot_apply_presets();
     pointer_hidden = 1;
@@ -183,6 +182,9 @@ int program_main()
     if (status == 0) {
         main_loop();
         shut_down();
+    } else if (fatal_shown && !plat_options.headless) {
+        // A window would vanish with the message; it stays until a key or close.
+        plat_key_wait();
     }
     release_buffers();
     plat_shutdown();

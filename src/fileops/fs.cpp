@@ -58,7 +58,7 @@ void path_up(char* path) {
             break;
         }
     }
-    if (strlen(path) == 2) {
+    if (strlen(path) == 2 && path[1] == ':') {
         path[2] = '\\';
         path[3] = 0;
     }
@@ -67,7 +67,7 @@ void path_up(char* path) {
 void path_up(std::string& path) {
     size_t i = path.size() > 1 ? path.find_last_of('\\') : std::string::npos;
     if (i != std::string::npos && i >= 1) path.resize(i);
-    if (path.size() == 2) path += '\\';
+    if (path.size() == 2 && path[1] == ':') path += '\\';
 }
 
 int path_append(char* path, const char* name, size_t capacity) {

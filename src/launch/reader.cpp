@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/commands.h"
 #include "app/main_loop.h"
@@ -35,9 +38,12 @@ const Gadget READER_GADGETS[] = {
 const uint8_t* main_at(int x, int y) { return MainPicture + y * SCREEN_W + x; }
 const uint8_t* box_at(int x, int y) { return BoxPicture + y * SCREEN_W + x; }
 
+// The line table keeps its room from one file to the next.
+std::vector<uint64_t> line_table;
+
 struct Reader {
     int handle = -1;
-    std::vector<uint64_t> table;
+    std::vector<uint64_t>& table = line_table;
     int64_t count = 0;
     int64_t top = 0;
     bool pressed = false;
@@ -288,45 +294,68 @@ int reader_loop(Reader& r)
 
 }  // namespace
 
+namespace {
+
+// Records the end of a line that ends at `end` (after its line feed or at the
+// end of the file); a line longer than the limit ends after every 1,999 bytes.
+inline void end_line(std::vector<uint64_t>& table, uint64_t& start, uint64_t end)
+{
+    while (end - start > LINE_LIMIT) {
+        start += LINE_LIMIT;
+        table.push_back(start);
+    }
+    table.push_back(end);
+    start = end;
+}
+
+// Calls found(offset) for each line feed of the block, in order; sixteen
+// bytes at a time where SSE2 is there.
+template <class Found>
+void each_line_feed(const char* data, size_t n, Found found)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf16 = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf16)));
+        while (hits) {
+            found(i + __builtin_ctz(hits));
+            hits &= hits - 1;
+        }
+    }
+#else
+    while (i < n) {
+        const void* hit = std::memchr(data + i, '\n', n - i);
+        if (!hit)
+            return;
+        i = static_cast<const char*>(hit) - data;
+        found(i++);
+    }
+#endif
+    for (; i < n; i++)
+        if (data[i] == '\n')
+            found(i);
+}
+
+}  // namespace
+
 int count_lines(int handle, std::vector<uint64_t>& table)
 {
     table.assign(1, 0);
-    std::vector<char> chunk(COUNT_CHUNK);
-    uint64_t pos = 0;        // file offset of the next byte
-    uint64_t line = 0;       // bytes of the current line so far
+    static std::vector<char> chunk(COUNT_CHUNK);
+    uint64_t base = 0;       // file offset of the chunk's first byte
+    uint64_t start = 0;      // file offset where the current line starts
     for (;;) {
         uint64_t got = 0;
         const int rc = dos_read(handle, chunk.data(), chunk.size(), got);
         if (rc != DOS_OK || got == 0) {
-            if (line > 0)
-                table.push_back(pos);
+            if (base > start)
+                end_line(table, start, base);
             return rc;
         }
-        const char* p = chunk.data();
-        uint64_t left = got;
-        while (left > 0) {
-            const uint64_t room = LINE_LIMIT - line;
-            const uint64_t look = std::min(left, room);
-            const void* lf = std::memchr(p, '\n', look);
-            if (lf) {
-                const uint64_t n = static_cast<const char*>(lf) - p + 1;
-                pos += n;
-                p += n;
-                left -= n;
-                line = 0;
-                table.push_back(pos);
-            } else if (look == room) {
-                pos += look;
-                p += look;
-                left -= look;
-                line = 0;
-                table.push_back(pos);
-            } else {
-                pos += look;
-                line += look;
-                left = 0;
-            }
-        }
+        each_line_feed(chunk.data(), got, [&](size_t at) { end_line(table, start, base + at + 1); });
+        base += got;
     }
 }
 

@@ -28,6 +28,8 @@ const uint8_t* main_at(int x, int y) { return MainPicture + y * SCREEN_W + x; }
 
 int32_t last_top_index(const Panel& p) { return std::max(p.entry_count - PANEL_ROWS, 0); }
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 void draw_totals(int side)
 {
     const Panel& p = panels[side];
@@ -218,7 +220,7 @@ void load_panel(int side)
     // A drive whose space cannot be read shows 0 free bytes rather than
     // the figure of whichever drive was asked last.
     p.free_bytes = 0;
-    if (!p.path.empty() && disk_space(p.path[0]) >= 0)
+    if (!p.path.empty() && disk_space(p.path[0]) >= 0 && current_drive == upper(p.path[0]))
         p.free_bytes = static_cast<uint64_t>(std::max<int64_t>(disk_space_info.free_bytes, 0));
     if (p.entry_count <= 0) {
         p.total_bytes = 0;

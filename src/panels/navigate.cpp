@@ -293,10 +293,7 @@ void show_long_name()
         return;
     shown_long_name = long_name;
 
-    // Bytes the font cannot show (controls) appear as '?'.
-    for (char& c : long_name)
-        if (static_cast<unsigned char>(c) < 32 || c == 127)
-            c = '?';
+    long_name = display_name(long_name);
     if (long_name.size() > 60)
         long_name = long_name.substr(0, 55) + "...";
     const char kind = e.text[0];

@@ -61,6 +61,9 @@ std::string entry_name(const DirEntry& e);
 // when that needs ten or more digits, the size in K, M, G ... (1024 steps,
 // cut toward zero) such as "  123456K".
 void format_size_field(uint64_t size, char out[9]);
+// A host name as the font shows it: printable ASCII as it is, other
+// characters through the font's upper half where it has them, else '?'.
+std::string display_name(std::string_view host_name);
 // Writes a size into a record's field and keeps the exact value beside it
 // (the tree commands store a directory's byte total this way).
 void set_entry_size(Panel& p, int index, uint64_t size);

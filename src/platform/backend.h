@@ -24,6 +24,9 @@ struct Backend {
     int (*video_memory_kb)();
     bool (*mode_supported)(int mode);
     void (*mode_changed)(int mode);       // a chance to resize or clear
+    // Optional: handle host events and show the frame without sleeping, for
+    // a command that polls the keyboard between long steps.
+    void (*poll)() = nullptr;
 };
 
 extern const Backend sdl_backend;

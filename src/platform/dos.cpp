@@ -318,23 +318,23 @@ int resolve(std::string_view path, Resolved& r, bool allow_wild) {
         if (fault_vanished(dir)) return DOS_PATH_NOT_FOUND;
         int err = 0;
         std::shared_ptr<DirTable> t = has_wild(part) ? nullptr : dir_table(dir, err);
-        int idx = -1;
+        const std::string* found = nullptr;
         if (t) {
-            idx = lookup(*t, part);
-            if (idx < 0 && part.size() > 1 && part.back() == '.' &&
+            found = lookup(*t, part);
+            if (found == nullptr && part.size() > 1 && part.back() == '.' &&
                 part.find_first_not_of('.') != std::string_view::npos) {
                 std::string_view trimmed = part;
                 while (!trimmed.empty() && trimmed.back() == '.') trimmed.remove_suffix(1);
-                idx = lookup(*t, trimmed);
+                found = lookup(*t, trimmed);
             }
         } else if (!has_wild(part)) {
             return err == DOS_ACCESS_DENIED ? DOS_ACCESS_DENIED : DOS_PATH_NOT_FOUND;
         } else if (!is_dir(dir)) {
             return DOS_PATH_NOT_FOUND;
         }
-        if (idx < 0 && !last) return DOS_PATH_NOT_FOUND;
-        comps.push_back(idx >= 0 ? t->host[idx] : std::string(part));
-        last_found = idx >= 0;
+        if (found == nullptr && !last) return DOS_PATH_NOT_FOUND;
+        comps.push_back(found != nullptr ? *found : std::string(part));
+        last_found = found != nullptr;
         dir = join_host(dir, comps.back());
     }
     r.comps = comps;
@@ -564,9 +564,8 @@ std::string dos_short_name(const std::string& host_dir, const std::string& host_
     int err = 0;
     std::shared_ptr<DirTable> t = dir_table(host_dir, err);
     if (!t) return std::string();
-    int idx = lookup(*t, host_name);
-    if (idx < 0 || t->host[idx] != host_name) return std::string();
-    return t->alias[idx];
+    int pos = position_of(*t, host_name);
+    return pos < 0 ? std::string() : t->alias[size_t(pos)];
 }
 
 // ---------------------------------------------------------------------------

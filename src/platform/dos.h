@@ -179,10 +179,11 @@ void dos_find_close(DosFind& f);
 
 // For the tree walk: 0 when the directory of the search is unchanged since
 // its listing was read (so reopening it would read the same listing), 1 when
-// it changed, or a DOS error when it is gone.
+// it changed, or a negated DOS error when it is gone.
 int dos_find_changed(const DosFind& f);
 // Passes over up to n entries without delivering them (as n find-next calls
-// would with the search's mask); returns how many were passed.
+// would with the search's mask; with "*.*" and every attribute allowed,
+// without looking at them); returns how many were passed.
 int dos_find_skip(DosFind& f, int n);
 // The host names of every entry in the search's listing, in listing order.
 std::vector<std::string> dos_find_names(const DosFind& f);
@@ -255,7 +256,8 @@ int dos_volume_label(char letter, std::string& label);
 //     readerr   reads fail with DOS_READ_FAULT once N bytes were read
 //     vanish    (N ignored) every path whose host path contains MATCH is
 //               missing for every call but find first/next
-//   MATCH limits the fault to files whose host path contains it (optional
+//   MATCH limits the fault to files whose host path contains it, without
+//   regard to case (optional
 //   for diskfull/readerr). Bytes are counted from the moment of injection
 //   over all matching handles; a triggered fault stays until cleared.
 //   Example: QM_FAULTS="diskfull:1048576:/backup/,vanish:old.txt"

@@ -28,8 +28,13 @@ struct Fault {
 };
 std::vector<Fault> faults;
 
+// MATCH is found in a host path without regard to case.
+bool contains(const std::string& host, const std::string& match) {
+    return upper_ascii(host).find(upper_ascii(match)) != std::string::npos;
+}
+
 bool fault_applies(const Fault& f, int kind, const std::string& host) {
-    return f.kind == kind && (f.match.empty() || host.find(f.match) != std::string::npos);
+    return f.kind == kind && (f.match.empty() || contains(host, f.match));
 }
 
 // How many of want bytes may pass before a fault of the kind strikes.
@@ -128,11 +133,13 @@ int create_file(std::string_view path, bool must_be_new, int& handle) {
     }
     if (r.found && must_be_new) return DOS_FILE_EXISTS;   // a dangling link
     int flags = O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC | (must_be_new || !r.found ? O_EXCL : O_TRUNC);
+    const bool current = table_current(r.parent);
     int fd = open(r.host.c_str(), flags, 0666);
     if (fd < 0) {
         if (errno == EEXIST) return must_be_new ? DOS_FILE_EXISTS : DOS_ACCESS_DENIED;
         return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
     }
+    table_changed_by_us(r.parent, current, nullptr, &r.last);
     return add_handle(fd, r.host, handle);
 }
 
@@ -161,7 +168,7 @@ namespace dosi {
 
 bool fault_vanished(const std::string& host) {
     for (const Fault& f : faults)
-        if (f.kind == DOS_FAULT_VANISH && !f.match.empty() && host.find(f.match) != std::string::npos)
+        if (f.kind == DOS_FAULT_VANISH && !f.match.empty() && contains(host, f.match))
             return true;
     return false;
 }
@@ -324,7 +331,9 @@ int dos_mkdir(std::string_view path) {
     Resolved r;
     if (int e = resolve_for_write(path, r); e != 0) return e;
     if (r.is_root || r.found) return DOS_ACCESS_DENIED;
+    const bool current = table_current(r.parent);
     if (mkdir(r.host.c_str(), 0777) != 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    table_changed_by_us(r.parent, current, nullptr, &r.last);
     return 0;
 }
 
@@ -335,7 +344,9 @@ int dos_rmdir(std::string_view path) {
     struct stat st;
     if (!r.found || lstat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DOS_PATH_NOT_FOUND;
     if (is_current_dir_of_a_drive(r.host)) return DOS_CURRENT_DIRECTORY;
+    const bool current = table_current(r.parent);
     if (rmdir(r.host.c_str()) != 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    table_changed_by_us(r.parent, current, &r.last, nullptr);
     return 0;
 }
 
@@ -348,7 +359,9 @@ int dos_unlink(std::string_view path) {
     if (S_ISDIR(st.st_mode)) return DOS_ACCESS_DENIED;
     if (!S_ISLNK(st.st_mode) && (read_only_mode(st) || handle_open_on(st.st_dev, st.st_ino)))
         return DOS_ACCESS_DENIED;
+    const bool current = table_current(r.parent);
     if (unlink(r.host.c_str()) != 0) return errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+    table_changed_by_us(r.parent, current, &r.last, nullptr);
     return 0;
 }
 
@@ -376,16 +389,25 @@ int dos_rename(std::string_view old_path, std::string_view new_path) {
             (other.st_dev != st.st_dev || other.st_ino != st.st_ino))
             return DOS_ACCESS_DENIED;
     }
+    const size_t slash = target.rfind('/');
+    const std::string new_parent = slash == 0 ? "/" : target.substr(0, slash);
+    const std::string new_name = target.substr(slash + 1);
+    const bool old_current = table_current(a.parent);
+    const bool new_current = new_parent == a.parent ? old_current : table_current(new_parent);
     if (renameat2(AT_FDCWD, a.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno == EINVAL && target != a.host) {
-            // A file system without RENAME_NOREPLACE, or a directory into
-            // itself: tell them apart.
-            std::string prefix = a.host + "/";
-            if (target.compare(0, prefix.size(), prefix) == 0) return DOS_ACCESS_DENIED;
-            if (lstat(target.c_str(), &st) == 0) return DOS_ACCESS_DENIED;
-            if (rename(a.host.c_str(), target.c_str()) == 0) return 0;
-        }
-        return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+        if (errno != EINVAL || target == a.host) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+        // A file system without RENAME_NOREPLACE, or a directory into
+        // itself: tell them apart.
+        std::string prefix = a.host + "/";
+        if (target.compare(0, prefix.size(), prefix) == 0) return DOS_ACCESS_DENIED;
+        if (lstat(target.c_str(), &st) == 0) return DOS_ACCESS_DENIED;
+        if (rename(a.host.c_str(), target.c_str()) != 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    }
+    if (new_parent == a.parent) {
+        table_changed_by_us(a.parent, old_current, &a.last, &new_name);
+    } else {
+        table_changed_by_us(a.parent, old_current, &a.last, nullptr);
+        table_changed_by_us(new_parent, new_current, nullptr, &new_name);
     }
     return 0;
 }
@@ -456,8 +478,10 @@ int dos_make_link(std::string_view target, std::string_view path) {
     Resolved r;
     if (int e = resolve_for_write(path, r); e != 0) return e;
     if (r.is_root || r.found) return DOS_ACCESS_DENIED;
+    const bool current = table_current(r.parent);
     if (symlink(std::string(target).c_str(), r.host.c_str()) != 0)
         return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    table_changed_by_us(r.parent, current, nullptr, &r.last);
     return 0;
 }
 

@@ -62,10 +62,14 @@ int64_t mtime_ns(const struct stat& st) {
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// The table still shows the directory. A table read within RACY_NS of the
+// directory's last change may miss a change made in the same instant; it
+// serves until that instant is RACY_NS old, and is then read once more.
 bool still_same(const DirTable& t, const struct stat& st) {
-    return t.dev == st.st_dev && t.ino == st.st_ino && t.mtime_ns == mtime_ns(st) &&
-           t.size == int64_t(st.st_size) && t.nlink == uint64_t(st.st_nlink) &&
-           t.mtime_ns + RACY_NS < t.read_at_ns;
+    if (t.dev != st.st_dev || t.ino != st.st_ino || t.mtime_ns != mtime_ns(st) ||
+        t.size != int64_t(st.st_size) || t.nlink != uint64_t(st.st_nlink))
+        return false;
+    return t.mtime_ns + RACY_NS < t.read_at_ns || now_ns() < t.mtime_ns + RACY_NS;
 }
 
 std::shared_ptr<DirTable> read_table(const std::string& dir, const DirTable* previous, int& error) {
@@ -233,6 +237,7 @@ int advance(DosFindState& s, DosFind& f) {
             continue;
         }
         size_t idx = s.single >= 0 ? size_t(s.single) : p - (s.dots ? 2 : 0);
+        if (s.table->dead[idx]) continue;
         if (!name_matches(s, s.table->alias[idx], s.table->host[idx])) continue;
         if (!fill_entry(s, idx, f)) continue;
         const uint8_t special = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY;
@@ -284,6 +289,32 @@ void cache_clear() {
     cached_names = 0;
 }
 
+bool table_current(const std::string& host_dir) {
+    struct stat st;
+    if (stat(host_dir.c_str(), &st) != 0) return false;
+    auto it = cache.find(Key{st.st_dev, st.st_ino});
+    return it != cache.end() && still_same(*it->second, st);
+}
+
+void table_changed_by_us(const std::string& host_dir, bool was_current, const std::string* removed,
+                         const std::string* added) {
+    struct stat st;
+    if (!was_current || stat(host_dir.c_str(), &st) != 0) return;
+    auto it = cache.find(Key{st.st_dev, st.st_ino});
+    if (it == cache.end()) return;
+    std::shared_ptr<DirTable>& slot = it->second;
+    // A search may be reading this listing: it keeps its own copy.
+    if (slot.use_count() > 1) slot = std::make_shared<DirTable>(*slot);
+    DirTable& t = *slot;
+    cached_names -= t.host.size();
+    if (removed != nullptr) table_remove(t, *removed);
+    if (added != nullptr) table_add(t, *added);
+    cached_names += t.host.size();
+    t.mtime_ns = mtime_ns(st);
+    t.size = int64_t(st.st_size);
+    t.nlink = uint64_t(st.st_nlink);
+}
+
 }  // namespace dosi
 
 using namespace dosi;
@@ -325,13 +356,13 @@ int dos_find_first(std::string_view pattern, uint8_t attr_mask, DosFind& f, bool
         if (comp == "." || comp == "..") {
             s->single = -1;
         } else {
-            int idx = lookup(*table, comp);
-            if (idx < 0 && comp.size() > 1 && comp.back() == '.') {
+            const std::string* found = lookup(*table, comp);
+            if (found == nullptr && comp.size() > 1 && comp.back() == '.') {
                 std::string_view t = comp;
                 while (!t.empty() && t.back() == '.') t.remove_suffix(1);
-                if (!t.empty()) idx = lookup(*table, t);
+                if (!t.empty()) found = lookup(*table, t);
             }
-            s->single = idx;
+            s->single = found != nullptr ? position_of(*table, *found) : -1;
         }
     }
     f.state = s;
@@ -357,10 +388,18 @@ int dos_find_skip(DosFind& f, int n) {
     DosFindState& s = *f.state;
     const uint8_t special = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY;
     if (s.all && s.single == -2 && (s.mask & special) == special) {
-        size_t total = total_positions(s);
-        size_t step = std::min(size_t(n), total - std::min(total, s.pos));
-        s.pos += step;
-        return int(step);
+        // Every entry matches: count positions without looking at them.
+        const size_t total = total_positions(s);
+        int done = 0;
+        while (done < n && s.pos < total) {
+            size_t p = s.pos++;
+            if (s.dots && p < 2) {
+                ++done;
+                continue;
+            }
+            if (!s.table->dead[p - (s.dots ? 2 : 0)]) ++done;
+        }
+        return done;
     }
     DosFind scratch;
     int done = 0;
@@ -370,7 +409,12 @@ int dos_find_skip(DosFind& f, int n) {
 
 std::vector<std::string> dos_find_names(const DosFind& f) {
     if (!f.state) return {};
-    return f.state->table->host;
+    const DirTable& t = *f.state->table;
+    std::vector<std::string> out;
+    out.reserve(t.host.size() - t.dead_count);
+    for (size_t i = 0; i < t.host.size(); ++i)
+        if (!t.dead[i]) out.push_back(t.host[i]);
+    return out;
 }
 
 int dos_stat(std::string_view path, DosEntry& info) {

@@ -27,11 +27,16 @@ struct DirTable {
     int64_t read_at_ns = 0;        // wall clock when the names were read
     std::vector<std::string> host; // sorted by bytes
     std::vector<std::string> alias;
-    // Lookup indexes, built on first use.
+    std::vector<char> dead;        // removed since the reading (kept until compacted)
+    size_t dead_count = 0;
+    // Lookup indexes (host -> alias, alias -> host, upper-cased host -> the
+    // host names of that spelling), built on first use.
     bool indexed = false;
-    std::unordered_map<std::string, uint32_t> by_host;
-    std::unordered_map<std::string, uint32_t> by_alias;
-    std::unordered_map<std::string, uint32_t> by_fold;
+    std::unordered_map<std::string, std::string> by_host;
+    std::unordered_map<std::string, std::string> by_alias;
+    std::unordered_map<std::string, std::vector<std::string>> by_fold;
+    // Where the search for a free ~N of each basis goes on (adds only).
+    std::unordered_map<std::string, unsigned> next_n;
     uint64_t used = 0;             // LRU stamp of the cache
 };
 
@@ -40,9 +45,14 @@ std::string upper_ascii(std::string_view s);
 // keep it while it is free, so a name does not change under the user when
 // a sibling goes away.
 void assign_aliases(DirTable& t, const DirTable* previous);
-// Index of the entry a DOS path component names: exact host name, else 8.3
-// name, else host name without regard to case; -1 when none.
-int lookup(DirTable& t, std::string_view component);
+// The host name a DOS path component names: exact host name, else 8.3
+// name, else host name without regard to case; nullptr when none.
+const std::string* lookup(DirTable& t, std::string_view component);
+// Position of a host name in t.host, or -1.
+int position_of(const DirTable& t, const std::string& host);
+// Changes made by this process, kept without reading the directory again.
+void table_remove(DirTable& t, const std::string& host);
+void table_add(DirTable& t, const std::string& host);
 
 // The cached table of a host directory (read when missing or changed).
 // nullptr with a DOS error when the directory cannot be read.
@@ -51,6 +61,12 @@ std::shared_ptr<DirTable> dir_table(const std::string& host_dir, int& error);
 // negated DOS error when it is gone.
 int table_changed(const DirTable& t, const std::string& host_dir);
 void cache_clear();
+// Around a change this process makes in a directory: whether the cached
+// table is current just before it, and afterwards the names that went and
+// came, so the table follows without a new reading.
+bool table_current(const std::string& host_dir);
+void table_changed_by_us(const std::string& host_dir, bool was_current, const std::string* removed,
+                         const std::string* added);
 
 // ---------------------------------------------------------------------------
 // Paths.

@@ -104,6 +104,8 @@ static std::string alias_candidate(const std::string& basis, const std::string& 
 void assign_aliases(DirTable& t, const DirTable* previous) {
     const size_t n = t.host.size();
     t.alias.assign(n, std::string());
+    t.dead.assign(n, 0);
+    t.dead_count = 0;
     std::unordered_set<std::string> taken;
     taken.reserve(n * 2);
     std::vector<char> done(n, 0);
@@ -122,7 +124,7 @@ void assign_aliases(DirTable& t, const DirTable* previous) {
     if (previous != nullptr && !previous->alias.empty()) {
         std::unordered_map<std::string_view, std::string_view> before;
         for (size_t i = 0; i < previous->host.size(); ++i)
-            if (previous->alias[i] != upper_ascii(previous->host[i]))
+            if (!previous->dead[i] && previous->alias[i] != upper_ascii(previous->host[i]))
                 before.emplace(previous->host[i], previous->alias[i]);
         if (!before.empty()) {
             for (size_t i = 0; i < n; ++i) {
@@ -164,21 +166,100 @@ static void build_index(DirTable& t) {
     t.by_alias.reserve(n);
     t.by_fold.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        t.by_host.emplace(t.host[i], uint32_t(i));
-        t.by_alias.emplace(t.alias[i], uint32_t(i));
-        t.by_fold.emplace(upper_ascii(t.host[i]), uint32_t(i));  // first in byte order wins
+        if (t.dead[i]) continue;
+        t.by_host.emplace(t.host[i], t.alias[i]);
+        t.by_alias.emplace(t.alias[i], t.host[i]);
+        t.by_fold[upper_ascii(t.host[i])].push_back(t.host[i]);
     }
     t.indexed = true;
 }
 
-int lookup(DirTable& t, std::string_view component) {
+const std::string* lookup(DirTable& t, std::string_view component) {
     build_index(t);
     std::string key(component);
-    if (auto it = t.by_host.find(key); it != t.by_host.end()) return int(it->second);
+    if (auto it = t.by_host.find(key); it != t.by_host.end()) return &it->first;
     std::string up = upper_ascii(component);
-    if (auto it = t.by_alias.find(up); it != t.by_alias.end()) return int(it->second);
-    if (auto it = t.by_fold.find(up); it != t.by_fold.end()) return int(it->second);
-    return -1;
+    if (auto it = t.by_alias.find(up); it != t.by_alias.end()) return &it->second;
+    if (auto it = t.by_fold.find(up); it != t.by_fold.end() && !it->second.empty())
+        return &*std::min_element(it->second.begin(), it->second.end());   // first in byte order
+    return nullptr;
+}
+
+int position_of(const DirTable& t, const std::string& host) {
+    auto it = std::lower_bound(t.host.begin(), t.host.end(), host);
+    if (it == t.host.end() || *it != host) return -1;
+    size_t pos = size_t(it - t.host.begin());
+    return t.dead[pos] ? -1 : int(pos);
+}
+
+// Drops the removed entries once they are the larger part.
+static void compact(DirTable& t) {
+    if (t.dead_count < 64 || t.dead_count * 2 < t.host.size()) return;
+    size_t out = 0;
+    for (size_t i = 0; i < t.host.size(); ++i) {
+        if (t.dead[i]) continue;
+        if (out != i) {
+            t.host[out] = std::move(t.host[i]);
+            t.alias[out] = std::move(t.alias[i]);
+        }
+        ++out;
+    }
+    t.host.resize(out);
+    t.alias.resize(out);
+    t.dead.assign(out, 0);
+    t.dead_count = 0;
+}
+
+void table_remove(DirTable& t, const std::string& host) {
+    int pos = position_of(t, host);
+    if (pos < 0) return;
+    build_index(t);
+    const std::string alias = t.alias[size_t(pos)];
+    t.dead[size_t(pos)] = 1;
+    ++t.dead_count;
+    t.by_host.erase(host);
+    t.by_alias.erase(alias);
+    // Numbers may have come free.
+    if (alias != upper_ascii(host)) t.next_n.clear();
+    auto it = t.by_fold.find(upper_ascii(host));
+    if (it != t.by_fold.end()) {
+        std::vector<std::string>& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), host), v.end());
+        if (v.empty()) t.by_fold.erase(it);
+    }
+    compact(t);
+}
+
+void table_add(DirTable& t, const std::string& host) {
+    if (position_of(t, host) >= 0) return;
+    build_index(t);
+    std::string alias;
+    if (dos_is_valid_83(host) && t.by_alias.count(upper_ascii(host)) == 0) {
+        alias = upper_ascii(host);
+    } else {
+        std::string basis, ext;
+        dos_alias_basis(host, basis, ext);
+        unsigned& k = t.next_n.try_emplace(basis + "." + ext, 1u).first->second;
+        for (;; ++k) {
+            alias = alias_candidate(basis, ext, k);
+            if (t.by_alias.count(alias) == 0) break;
+        }
+        ++k;
+    }
+    auto it = std::lower_bound(t.host.begin(), t.host.end(), host);
+    size_t pos = size_t(it - t.host.begin());
+    if (it != t.host.end() && *it == host) {
+        t.dead[pos] = 0;   // a removed name comes back
+        --t.dead_count;
+        t.alias[pos] = alias;
+    } else {
+        t.host.insert(it, host);
+        t.alias.insert(t.alias.begin() + long(pos), alias);
+        t.dead.insert(t.dead.begin() + long(pos), 0);
+    }
+    t.by_host.emplace(host, alias);
+    t.by_alias.emplace(alias, host);
+    t.by_fold[upper_ascii(host)].push_back(host);
 }
 
 }  // namespace dosi

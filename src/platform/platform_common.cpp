@@ -139,6 +139,8 @@ void plat_push_key(uint16_t word)
 
 bool plat_key_peek(uint16_t& word)
 {
+    if (key_queue.empty() && backend && backend->poll)
+        backend->poll();
     if (key_queue.empty()) {
         if (!plat.close_requested)
             return false;

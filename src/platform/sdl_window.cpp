@@ -14,10 +14,6 @@
 #include "platform/sdl_frame.h"
 #include "platform/sdl_pointer.h"
 
-// The font is built with the pictures. Until it is linked in, the console's
-// cells stay blank rather than the program failing to link.
-extern const uint8_t qm_font8x12[256][12] __attribute__((weak));
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -27,6 +23,7 @@ constexpr int64_t NS_PER_S = 1000000000;
 constexpr int TICKS_PER_S = 60;
 constexpr int LATE_TICKS = 3;          // later than this: start a new grid
 constexpr int BLINK_MS = 250;          // console cursor half period
+constexpr int BORDER_CHECKS = 30;      // passes the window manager has to frame us
 
 // What the typed text that follows a key press is for.
 enum class TextUse { FREE, PAIR, SWALLOW };
@@ -56,6 +53,8 @@ struct Window {
     Clock::time_point grid_start;
     int64_t tick = 0;
     bool grid_running = false;
+    int border_checks = 0;             // passes left to look at the frame
+    uint64_t last_poll_ms = 0;
 };
 
 Window win;
@@ -301,14 +300,16 @@ void drain_events()
     win.text_use = TextUse::FREE;
 }
 
-// Sleeps up to `ns`, waking for host events (handled, and the window
-// repainted when it was exposed). Returns early only when close is asked.
+// Sleeps `ns`, waking for host events (handled, and the window repainted
+// when it was exposed). A close request does not cut the pass short: the
+// program sees it at its next pass, and a loop that ignores it still keeps
+// the 1/60 s rhythm instead of spinning.
 void wait_handling_events(int64_t ns)
 {
     auto until = Clock::now() + std::chrono::nanoseconds(ns);
     for (;;) {
         int64_t left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - Clock::now()).count();
-        if (left <= 0 || plat.close_requested)
+        if (left <= 0)
             return;
         // To the nearest millisecond: one wake-up per pass, and the grid
         // keeps the passes' average exact.
@@ -359,27 +360,83 @@ int init_failed(const char* what)
     return -1;
 }
 
-// Shrinks the window when its frame would push it off the usable area.
-void fit_window_with_borders(int scale)
+// Shrinks the window when its frame would push it off the usable area. The
+// frame's size is known only once the window manager has framed the window,
+// so the first passes look again until it is. Returns true when done.
+bool fit_window_with_borders()
 {
-    if (plat_options.scale > 0 || plat_options.fullscreen)
-        return;
+    if (plat_options.scale > 0 || (SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN))
+        return true;
     int top = 0, left = 0, bottom = 0, right = 0;
     SDL_Rect r;
     if (SDL_GetWindowBordersSize(win.window, &top, &left, &bottom, &right) != 0 ||
         SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(win.window), &r) != 0)
-        return;
+        return true;                    // no window manager frames it
+    if (top + left + bottom + right == 0)
+        return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win.window, &w, &h);
     int s = fitting_scale(r.w - left - right, r.h - top - bottom);
-    if (s < scale) {
+    if (PIC_W * s < w || PIC_H * s < h) {
         SDL_SetWindowSize(win.window, PIC_W * s, PIC_H * s);
         SDL_SetWindowPosition(win.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
+    return true;
+}
+
+// A GL driver that draws with the CPU (no graphics card, a virtual machine,
+// a virtual X server) costs several times what the plain software renderer
+// costs for the same picture.
+bool gl_draws_on_cpu(SDL_Renderer* r)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get_string)
+        return false;
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+    const char* name = reinterpret_cast<const char*>(get_string(GL_RENDERER_NAME));
+    if (!name)
+        return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (std::strstr(name, soft))
+            return true;
+    return false;
+}
+
+bool open_window(int scale, Uint32 flags)
+{
+    win.window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  PIC_W * scale, PIC_H * scale, flags | SDL_WINDOW_HIDDEN);
+    if (win.window)
+        SDL_SetWindowMinimumSize(win.window, PIC_W, PIC_H);
+    return win.window != nullptr;
+}
+
+// The best renderer the host has, unless that is GL drawn by the CPU: then
+// a fresh window without GL and the plain software renderer. A renderer the
+// user names in SDL_RENDER_DRIVER is taken as it is.
+bool create_renderer(int scale, Uint32 flags)
+{
+    win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    if (win.renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && gl_draws_on_cpu(win.renderer)) {
+        SDL_DestroyRenderer(win.renderer);
+        win.renderer = nullptr;
+        SDL_DestroyWindow(win.window);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!open_window(scale, flags))
+            return false;
+    }
+    if (!win.renderer)
+        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+    return win.renderer != nullptr;
 }
 
 int sdl_init()
 {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return init_failed("cannot start the video system");
@@ -387,21 +444,17 @@ int sdl_init()
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (plat_options.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    win.window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  PIC_W * scale, PIC_H * scale, flags);
-    if (!win.window)
+    if (!open_window(scale, flags))
         return init_failed("cannot open the window");
-    SDL_SetWindowMinimumSize(win.window, PIC_W, PIC_H);
-    fit_window_with_borders(scale);
-    win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-    if (!win.renderer)
-        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!win.renderer)
+    if (!create_renderer(scale, flags))
         return init_failed("cannot draw in the window");
+    SDL_ShowWindow(win.window);
+    win.border_checks = BORDER_CHECKS;
     win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
                                     SDL_TEXTUREACCESS_STREAMING, PIC_W, PIC_H);
     if (!win.texture)
         return init_failed("cannot create the picture");
+    SDL_SetTextureBlendMode(win.texture, SDL_BLENDMODE_NONE);   // opaque: a plain copy
     SDL_ShowCursor(plat.mode == 0x03 ? SDL_ENABLE : SDL_DISABLE);
     SDL_StartTextInput();
     update_layout();
@@ -418,6 +471,8 @@ int sdl_init()
 void sdl_wait_retrace()
 {
     drain_events();
+    if (win.border_checks > 0 && (fit_window_with_borders() || --win.border_checks == 0))
+        win.border_checks = 0;
     show_changes();
     auto now = Clock::now();
     if (!win.grid_running) {
@@ -459,17 +514,33 @@ void sdl_wait_for_key()
     win.grid_running = false;
 }
 
+// A command busy between its own retrace waits still polls the keyboard:
+// at most once a pass, handle the host's events (so Esc can arrive and the
+// window answers) and show what the command has drawn so far.
+void sdl_poll()
+{
+    uint64_t now = SDL_GetTicks64();
+    if (now - win.last_poll_ms < 1000 / TICKS_PER_S)
+        return;
+    win.last_poll_ms = now;
+    drain_events();
+    show_changes();
+}
+
 bool sdl_mouse_present() { return true; }
 
 int sdl_video_memory_kb() { return 4096; }
 
 bool sdl_mode_supported(int mode) { return mode == 0x101 || mode == 0x13 || mode == 0x03; }
 
-// The host cursor shows over the text console, which has no pointer.
+// The host cursor shows over the text console, which has no pointer; back
+// in graphics the program's pointer starts where the host cursor is.
 void sdl_mode_changed(int mode)
 {
     if (win.window)
         SDL_ShowCursor(mode == 0x03 ? SDL_ENABLE : SDL_DISABLE);
+    if (mode != 0x03)
+        win.pointer.warp_pending = true;
     win.shown.what = -1;
 }
 
@@ -487,4 +558,5 @@ const Backend sdl_backend = {
     sdl_video_memory_kb,
     sdl_mode_supported,
     sdl_mode_changed,
+    sdl_poll,
 };

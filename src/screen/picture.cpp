@@ -1,11 +1,11 @@
 #include "screen/picture.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>
 
 #include "app/startup.h"
+#include "platform/dos.h"
 #include "platform/platform.h"
 #include "screen/pcx.h"
 #include "screen/screen.h"
@@ -35,16 +35,6 @@ void set_palette(const uint8_t* palette)
     plat_set_palette(palette);
 }
 
-// The screenshot's fixed place, c:\qm.pcx.
-static std::string screenshot_host_path()
-{
-    for (const std::string& d : plat_options.drives)
-        if (d.size() > 2 && (d[0] == 'C' || d[0] == 'c') && d[1] == '=')
-            return d.substr(2, d.find(',') == std::string::npos ? std::string::npos : d.find(',') - 2) + "/qm.pcx";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : ".") + "/qm.pcx";
-}
-
 void save_screenshot(const uint8_t* palette)
 {
     get_block(work_buffer, 0, 0, SCREEN_W, SCREEN_H);
@@ -56,6 +46,12 @@ void save_screenshot(const uint8_t* palette)
     uint8_t header[128] = {};
     std::memcpy(header, box.data(), box.size() < 128 ? box.size() : 128);
     std::vector<uint8_t> data = pcx_encode(work_buffer, SCREEN_W, SCREEN_H, header, palette);
-    if (plat_write_file(screenshot_host_path(), data) != 0)
+    int handle = -1;
+    if (dos_create("c:\\qm.pcx", handle) != DOS_OK) {
         status_show("Can't open C:QM.PCX file for writing.");
+        return;
+    }
+    uint64_t done = 0;
+    dos_write(handle, data.data(), data.size(), done);
+    dos_close(handle);
 }

@@ -5,12 +5,17 @@
 // Build (after building qmcore):
 //   g++ -std=c++20 -O2 -Isrc -I. tests/tools/window_probe.cpp build/libqmcore.a
 //       $(pkg-config --cflags --libs sdl2) -o build/window_probe
+// (until the font is linked in, add a .cpp that defines qm_font8x12 to see
+// the console's glyphs)
 // Run:  xvfb-run -s "-screen 0 1920x1080x24" build/window_probe [options]
 //   --mode 101|13|03   what to show (101)
 //   --seconds N        run time (10)
 //   --animate          change the picture every pass (default: static)
 //   --scale N, --fullscreen
 //   --idle-after N     passes before the CPU measurement starts (60)
+//   --wait-keys N      first wait for N keys with plat_key_wait (CPU measured)
+//   --busy S           first act as a busy command for S seconds: no retrace
+//                      waits, only keyboard polls (keys must still arrive)
 #include <sys/resource.h>
 
 #include <chrono>
@@ -42,6 +47,8 @@ int main(int argc, char** argv)
 {
     int mode = 0x101, seconds = 10, idle_after = 60;
     bool animate = false;
+    int wait_keys = 0;
+    double busy = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&] { return i + 1 < argc ? argv[++i] : "0"; };
@@ -56,6 +63,10 @@ int main(int argc, char** argv)
             plat_options.scale = std::atoi(next());
         } else if (a == "--fullscreen") {
             plat_options.fullscreen = true;
+        } else if (a == "--busy") {
+            busy = std::atof(next());
+        } else if (a == "--wait-keys") {
+            wait_keys = std::atoi(next());
         } else if (a == "--idle-after") {
             idle_after = std::atoi(next());
         }
@@ -91,6 +102,29 @@ int main(int argc, char** argv)
     plat_wait_retrace();
     double t_first = now_s() - t0;
     std::printf("probe: first pass shown after %.1f ms\n", t_first * 1000);
+
+    for (double b0 = now_s(); now_s() - b0 < busy && !plat_close_requested();) {
+        uint16_t k;
+        if (plat_key_peek(k)) {
+            plat_key_take();
+            std::printf("probe: key 0x%04X while busy\n", k);
+        }
+        if (mode != 0x03)
+            frame[size_t(std::rand() % h) * w + size_t(std::rand() % w)] ^= 0x55;
+    }
+    for (int i = 0; i < wait_keys; ++i) {
+        double c0 = cpu_seconds(), w0 = now_s();
+        uint16_t k = plat_key_wait();
+        double wall = now_s() - w0;
+        std::printf("probe: waited key 0x%04X after %.2f s, CPU %.2f%% of one core\n", k, wall,
+                    100 * (cpu_seconds() - c0) / wall);
+        if (k == 0)
+            break;
+        char line[64];
+        std::snprintf(line, sizeof line, "\r\nkey %04X ", k);
+        plat_console_write(line);
+    }
+    t0 = now_s();
 
     long passes = 0;
     double cpu0 = 0, wall0 = 0, worst = 0, prev = now_s();
