@@ -615,3 +615,17 @@ TEST_F(Trees, UnusualNamesThroughEveryCommand)
     EXPECT_EQ(status(), "Status: Deleted 2 dirs and 20 files.");
     EXPECT_FALSE(d_exists("HERE/ODD"));
 }
+
+TEST_F(Trees, IntoItselfThroughAnotherDriveLetter)
+{
+    // E: maps C:'s DOCS: E:\SUB is C:\DOCS\SUB.
+    ASSERT_EQ(dos_map_drive("E=" + c.host("DOCS")), 0);
+    panels_at("C:\\", "E:\\SUB");
+    select(1, {"DOCS"});
+    cmd_copy();
+    EXPECT_EQ(status(), "Error: Can't copy whole directory in to itself!");
+    select(1, {"DOCS"});
+    cmd_move();
+    EXPECT_EQ(status(), "Error: Can't move whole directory in to itself!");
+    EXPECT_EQ(tree(c.host("DOCS")), (std::vector<std::string>{"EMPTY/", "SUB/", "SUB/b.txt", "a.txt"}));
+}

@@ -110,14 +110,22 @@ std::string host_join(const std::string& host_dir, std::string_view name)
     return p;
 }
 
-bool path_within(const std::string& target, const std::string& path)
+static bool text_within(const std::string& t, const std::string& s, char separator)
 {
-    std::string t = upper_text(target), s = upper_text(path);
     if (t == s)
         return true;
-    if (t.size() <= s.size() || t.compare(0, s.size(), s) != 0)
+    if (s.empty() || t.size() <= s.size() || t.compare(0, s.size(), s) != 0)
         return false;
-    return s.back() == '\\' || t[s.size()] == '\\';
+    return s.back() == separator || t[s.size()] == separator;
+}
+
+bool path_within(const std::string& target, const std::string& path)
+{
+    if (text_within(upper_text(target), upper_text(path), '\\'))
+        return true;
+    const std::string target_host = host_path(target), source_host = host_path(path);
+    return !target_host.empty() && !source_host.empty() &&
+           text_within(target_host, source_host, '/');
 }
 
 bool name_is_plain(std::string_view name)

@@ -36,7 +36,8 @@ std::string dos_join(const std::string& dir, std::string_view name);
 // directory joined with a host name.
 std::string host_path(const std::string& dos_path);
 std::string host_join(const std::string& host_dir, std::string_view name);
-// True when target is path itself or lies below it.
+// True when target is path itself or lies below it: as DOS paths, or as the
+// host directories they stand for (two drive letters may map one tree).
 bool path_within(const std::string& target, const std::string& path);
 
 // A name typed for a new entry is a plain name: not empty, not "." or "..",
