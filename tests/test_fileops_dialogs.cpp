@@ -285,9 +285,14 @@ TEST_F(Dialogs, MakeDirectory)
     cmd_make_dir();
     EXPECT_TRUE(fs::is_directory(c.host("My New Dir")));
     // Both panels show the same directory: both show it.
-    EXPECT_GE(find(1, "mynewd~1"), -1);
     EXPECT_EQ(panels[1].entry_count, panels[2].entry_count);
     EXPECT_EQ(panels[1].entry_count, 1);
+    EXPECT_GE(find(2, "MYNEWD~1"), 0);
+
+    // Characters a DOS path cannot hold are fine in a name.
+    script(slow_keys(".a*b;$'\"q") + "key enter\n");
+    cmd_make_dir();
+    EXPECT_TRUE(fs::is_directory(c.host(".a*b;$'\"q")));
 
     settings.win_long_names = 0;
     script("type abcdefghi\nkey enter\n");
