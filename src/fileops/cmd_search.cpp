@@ -181,6 +181,7 @@ void search_tree(Search& s, const std::string& dir)
 {
     status_clear();
     WalkSteps steps;
+    steps.detail = DOS_FIND_NAMES;   // names and the directory and link bits
     steps.entering = [&](const WalkDir& d) {
         status_at(23, "Searching directory: " + last_component(d.path) + "           ");
         return s.escape() ? WALK_STOP : WALK_GO_ON;
