@@ -237,7 +237,24 @@ int main(int argc, char** argv)
 
     Result size{"directory size (Dir size vs du -sb)"};
     Result search{"search (Search vs find -iname)"};
+    Result search_cold{"search, no listing kept (vs find)"};
     for (int round = 0; round < ROUNDS && (wanted("size") || wanted("search")); round++) {
+        if (wanted("search")) {
+            // The program's own listings forgotten, as right after start.
+            dos_init(base + "/no-such-dir");
+            dos_reset_drives();
+            dos_map_drive("C=" + c);
+            dos_map_drive("D=" + d);
+            dos_map_drive("E=" + e);
+            select_at("C:\\", "MANY");
+            search_cold.ours = std::min(search_cold.ours, seconds([] {
+                script("type X*.TXT\nkey enter\nwait 5\nkey esc\n");
+                search_files();
+            }));
+            search_cold.theirs = std::min(search_cold.theirs, seconds([&] {
+                run_tool({"find", c + "/MANY", "-iname", "x*.txt"});
+            }));
+        }
         select_at("C:\\", "MANY");
         size.ours = std::min(size.ours, seconds([] { cmd_dir_size(); }));
         size.theirs = std::min(size.theirs, seconds([&] { run_tool({"du", "-sb", c + "/MANY"}); }));
@@ -252,8 +269,10 @@ int main(int argc, char** argv)
     }
     if (wanted("size"))
         report(size);
-    if (wanted("search"))
+    if (wanted("search")) {
         report(search);
+        report(search_cold);
+    }
 
     Result del{"delete 100,000 files (Delete vs rm -rf)"};
     for (int round = 0; round < ROUNDS && wanted("delete"); round++) {

@@ -80,8 +80,11 @@ std::shared_ptr<DirTable> read_table(int fd, const struct stat& st, const DirTab
     auto t = std::make_shared<DirTable>();
     t->read_at_ns = now_ns();
     // The names go into one block and are sorted as small records pointing
-    // into it; the table's strings are made once, in order.
+    // into it; the table's strings are made once, in order. Names of one
+    // directory often share a beginning: each record carries the 8 bytes
+    // after the part common to all, so most comparisons are of two numbers.
     struct Name {
+        uint64_t key;
         uint32_t at, size;
         uint8_t type;
     };
@@ -102,12 +105,28 @@ std::shared_ptr<DirTable> read_table(int fd, const struct stat& st, const DirTab
             const char* name = e->d_name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
             const size_t len = strlen(name);
-            read.push_back(Name{uint32_t(block.size()), uint32_t(len), e->d_type});
+            read.push_back(Name{0, uint32_t(block.size()), uint32_t(len), e->d_type});
             block.append(name, len);
         }
     }
     const char* base = block.data();
+    size_t common = read.empty() ? 0 : read[0].size;
+    for (const Name& n : read) {
+        const size_t m = std::min<size_t>(common, n.size);
+        size_t k = 0;
+        while (k < m && base[read[0].at + k] == base[n.at + k]) ++k;
+        common = k;
+    }
+    for (Name& n : read) {
+        uint64_t key = 0;   // big-endian, zero past the end: orders as the bytes do
+        for (size_t k = 0; k < 8; ++k) {
+            const size_t i = common + k;
+            key = (key << 8) | (i < n.size ? static_cast<unsigned char>(base[n.at + i]) : 0u);
+        }
+        n.key = key;
+    }
     std::sort(read.begin(), read.end(), [base](const Name& a, const Name& b) {
+        if (a.key != b.key) return a.key < b.key;
         return std::string_view(base + a.at, a.size) < std::string_view(base + b.at, b.size);
     });
     t->host.reserve(read.size());

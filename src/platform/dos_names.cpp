@@ -1,7 +1,8 @@
 // 8.3 names: which host names are valid 8.3 names, how the others get an
 // alias BASIS~N.EXT, and how a directory's names are looked up by DOS paths.
 #include <algorithm>
-#include <cstdio>
+#include <array>
+#include <charconv>
 #include <numeric>
 #include <string>
 #include <unordered_map>
@@ -11,7 +12,7 @@
 
 namespace dosi {
 
-static bool legal_83_char(unsigned char c) {
+static constexpr bool legal_83_char_slow(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return true;
     if (c >= 'a' && c <= 'z') return true;
     if (c >= '0' && c <= '9') return true;
@@ -24,6 +25,14 @@ static bool legal_83_char(unsigned char c) {
     }
 }
 
+static constexpr std::array<bool, 256> LEGAL_83 = [] {
+    std::array<bool, 256> ok{};
+    for (int c = 0; c < 256; ++c) ok[size_t(c)] = legal_83_char_slow(static_cast<unsigned char>(c));
+    return ok;
+}();
+
+static bool legal_83_char(unsigned char c) { return LEGAL_83[c]; }
+
 std::string upper_ascii(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -31,10 +40,11 @@ std::string upper_ascii(std::string_view s) {
     return out;
 }
 
-// Appends the alias form of s to out: upper case, blanks and dots dropped,
-// characters a short name cannot hold become '_' (one per UTF-8 character).
-static void alias_chars(std::string_view s, std::string& out) {
-    for (size_t i = 0; i < s.size(); ++i) {
+// Appends the alias form of s to out until out holds limit characters:
+// upper case, blanks and dots dropped, characters a short name cannot hold
+// become '_' (one per UTF-8 character).
+static void alias_chars(std::string_view s, std::string& out, size_t limit) {
+    for (size_t i = 0; i < s.size() && out.size() < limit; ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == ' ' || c == '.') continue;
         if (c >= 0xC0 && c < 0xF8) {
@@ -85,8 +95,8 @@ void dos_alias_basis(std::string_view name, std::string& basis, std::string& ext
         b = rest.substr(0, dot);
         e = rest.substr(dot + 1);
     }
-    alias_chars(b, basis);
-    alias_chars(e, ext);
+    alias_chars(b, basis, 8);
+    alias_chars(e, ext, 3);
     if (basis.size() > 8) basis.resize(8);
     if (ext.size() > 3) ext.resize(3);
     if (basis.empty()) basis = "_";
@@ -99,8 +109,8 @@ namespace dosi {
 static void alias_candidate_into(const std::string& basis, const std::string& ext, unsigned n,
                                  std::string& out) {
     char tail[16];
-    int len = snprintf(tail, sizeof tail, "~%u", n);
-    const size_t tail_size = size_t(len);
+    tail[0] = '~';
+    const size_t tail_size = size_t(std::to_chars(tail + 1, tail + sizeof tail, n).ptr - tail);
     size_t keep = tail_size >= 8 ? 1 : 8 - tail_size;
     out.assign(basis, 0, std::min(keep, basis.size()));
     out.append(tail, tail_size);
