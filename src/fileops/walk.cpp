@@ -15,6 +15,8 @@
 //     delete) is not read again, so the walk always ends. When the listing is
 //     used up and the directory changed, it is read once more for entries
 //     that appeared meanwhile.
+// A subdirectory is opened through its parent's listing while that is
+// unchanged, which spares resolving its whole path for each one.
 #include "fileops/walk.h"
 
 #include <unordered_set>

@@ -162,8 +162,8 @@ enum DosFindDetail : int {
     // READONLY and DIRECTORY.
     DOS_FIND_NO_HSA = 1,
     // name, long_name, is_symlink and the DIRECTORY bit of attr; date, time
-    // and size are 0. Taken from the listing as it was read: an entry that
-    // vanished since is not noticed.
+    // and size are 0. Mostly taken from the listing as it was read, so an
+    // entry that vanished since may still be given.
     DOS_FIND_NAMES = 2,
 };
 
@@ -187,14 +187,14 @@ struct DosFind : DosEntry {
 // the host less (see DosFindDetail). Hidden and system entries are left out
 // by the mask the same way whatever the detail.
 int dos_find_first(std::string_view pattern, uint8_t attr_mask, DosFind& f,
-                   bool long_names = false, int detail = 0);
+                   bool long_names = false, int detail = DOS_FIND_EVERYTHING);
 // Find first in the subdirectory that parent holds as its current entry,
 // with pattern that subdirectory's path and the last component ("X\*.*"):
-// the same as dos_find_first(pattern, ...), but while parent's listing is
-// unchanged the subdirectory is opened through it instead of resolving the
-// path again, component by component.
+// the same as dos_find_first(pattern, attr_mask, f, false, detail), but
+// while parent's listing is unchanged the subdirectory is opened through it
+// instead of resolving the path again, component by component.
 int dos_find_first_below(const DosFind& parent, std::string_view pattern, uint8_t attr_mask,
-                         DosFind& f, int detail = 0);
+                         DosFind& f, int detail = DOS_FIND_EVERYTHING);
 // DOS 4Fh: the next entry, or DOS_NO_MORE_FILES. Entries that vanished since
 // the search began are passed over.
 int dos_find_next(DosFind& f);

@@ -161,15 +161,27 @@ std::shared_ptr<DirTable> read_table(const std::string& dir, const DirTable* pre
     return t;
 }
 
+// Drops the least recently used tables until a quarter of both limits is
+// free.
 void evict() {
     if (cache.size() <= CACHE_DIRS && cached_names <= CACHE_NAMES) return;
     std::vector<std::pair<uint64_t, Key>> order;
     order.reserve(cache.size());
     for (auto& [k, t] : cache) order.emplace_back(t->used, k);
-    std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [used, k] : order) {
-        if (cache.size() <= CACHE_DIRS * 3 / 4 && cached_names <= CACHE_NAMES * 3 / 4) break;
-        auto it = cache.find(k);
+    auto older = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // The oldest that must go for the number of tables first (in any order:
+    // all of them go), then the rest by age while there are too many names.
+    const size_t keep = CACHE_DIRS * 3 / 4;
+    const size_t surplus = cache.size() > keep ? cache.size() - keep : 0;
+    std::nth_element(order.begin(), order.begin() + long(surplus), order.end(), older);
+    bool sorted = false;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (cache.size() <= keep && cached_names <= CACHE_NAMES * 3 / 4) break;
+        if (i == surplus && !sorted) {
+            std::sort(order.begin() + long(surplus), order.end(), older);
+            sorted = true;
+        }
+        auto it = cache.find(order[i].second);
         cached_names -= it->second->host.size();
         cache.erase(it);
     }
