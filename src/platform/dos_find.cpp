@@ -75,8 +75,7 @@ bool still_same(const DirTable& t, const struct stat& st) {
 
 // Reads the names of the directory open as fd into a new table, sorted by
 // bytes, with their 8.3 names. fd stays open (its position at the end).
-std::shared_ptr<DirTable> read_table(int fd, const struct stat& st, const DirTable* previous,
-                                     int& error) {
+std::shared_ptr<DirTable> read_table(int fd, const struct stat& st, const DirTable* previous) {
     auto t = std::make_shared<DirTable>();
     t->read_at_ns = now_ns();
     // The names go into one block and are sorted as small records pointing
@@ -94,11 +93,7 @@ std::shared_ptr<DirTable> read_table(int fd, const struct stat& st, const DirTab
     for (;;) {
         ssize_t n = getdents64(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && read.empty()) {
-            error = errno_to_dos(errno, DOS_PATH_NOT_FOUND);
-            return nullptr;
-        }
-        if (n <= 0) break;
+        if (n <= 0) break;   // a failing reading ends the listing, as readdir does
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += e->d_reclen;
@@ -156,7 +151,7 @@ std::shared_ptr<DirTable> read_table(const std::string& dir, const DirTable* pre
         close(fd);
         return nullptr;
     }
-    std::shared_ptr<DirTable> t = read_table(fd, st, previous, error);
+    std::shared_ptr<DirTable> t = read_table(fd, st, previous);
     close(fd);
     return t;
 }
@@ -437,7 +432,7 @@ std::shared_ptr<DirTable> table_for(const std::string& host_dir, const struct st
         return it->second;
     }
     std::shared_ptr<DirTable> previous = it != cache.end() ? it->second : nullptr;
-    std::shared_ptr<DirTable> t = fd >= 0 ? read_table(fd, st, previous.get(), error)
+    std::shared_ptr<DirTable> t = fd >= 0 ? read_table(fd, st, previous.get())
                                           : read_table(host_dir, previous.get(), error);
     if (!t) return nullptr;
     if (previous) cached_names -= previous->host.size();
