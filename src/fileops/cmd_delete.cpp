@@ -82,6 +82,7 @@ void delete_tree(DeleteRun& run, const std::string& dir)
 {
     std::string host_dir;
     WalkSteps steps;
+    steps.detail = DOS_FIND_NO_HSA;   // the read-only bit is all the steps look at
     steps.entering = [&](const WalkDir&) {
         if (escape_pressed()) {
             run.outcome = ABORTED;
