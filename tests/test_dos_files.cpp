@@ -270,6 +270,40 @@ TEST(DosDates, PackAndClamp) {
     EXPECT_EQ(dos_unpack_time(cases[0].date, cases[0].time), cases[0].when - 1);
 }
 
+// Times converted one after another, across midnights and the changes of
+// summer time, come out as the C library's local time gives them.
+TEST(DosDates, PackFollowsLocalTimeAcrossDaysAndSummerTime) {
+    const char* saved = getenv("TZ");
+    const std::string before = saved != nullptr ? saved : "";
+    for (const char* zone : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<+0530>-5:30"}) {
+        // A time of the first day converted before the zone changes.
+        uint16_t d0 = 0, t0 = 0;
+        dos_pack_time(1711670400 + 43200, d0, t0);
+        setenv("TZ", zone, 1);
+        tzset();
+        // 2024-03-29 to 2024-04-02 and 2024-10-25 to 2024-10-29 in steps
+        // that are no divisor of a day.
+        for (int64_t from : {int64_t(1711670400), int64_t(1729814400)}) {
+            for (int64_t t = from; t < from + 5 * 86400; t += 3517) {
+                uint16_t d = 0, tm = 0;
+                dos_pack_time(t, d, tm);
+                time_t tt = time_t(t);
+                struct tm want {};
+                ASSERT_NE(localtime_r(&tt, &want), nullptr);
+                EXPECT_EQ(d, uint16_t(((want.tm_year - 80) << 9) | ((want.tm_mon + 1) << 5) | want.tm_mday))
+                    << zone << " " << t;
+                EXPECT_EQ(tm, uint16_t((want.tm_hour << 11) | (want.tm_min << 5) | (want.tm_sec / 2)))
+                    << zone << " " << t;
+            }
+        }
+    }
+    if (saved != nullptr)
+        setenv("TZ", before.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
 TEST(DosDates, FileTimesRoundTrip) {
     DosTree t;
     t.file("f.txt");

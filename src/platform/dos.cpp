@@ -615,16 +615,20 @@ namespace {
 
 // The local day of the last time converted, when its whole day has one
 // offset from UTC: the times of a listing mostly fall on a few days, and
-// within one of them the clock time is plain arithmetic.
+// within one of them the clock time is plain arithmetic. It holds for the
+// time zone it was found in (which the C library may read again).
 struct LocalDay {
     int64_t start = 0, end = 0;   // [start, end) in seconds since 1970
     struct tm midnight {};
+    long zone = 0;
+    const char* names[2] = {nullptr, nullptr};
 };
 LocalDay local_day;
 
 bool local_time(int64_t unix_seconds, struct tm& tm) {
     const LocalDay& d = local_day;
-    if (unix_seconds >= d.start && unix_seconds < d.end) {
+    if (unix_seconds >= d.start && unix_seconds < d.end && d.zone == timezone &&
+        d.names[0] == tzname[0] && d.names[1] == tzname[1]) {
         const int64_t s = unix_seconds - d.start;
         tm = d.midnight;
         tm.tm_hour = int(s / 3600);
@@ -644,6 +648,9 @@ bool local_time(int64_t unix_seconds, struct tm& tm) {
         local_day.start = start;
         local_day.end = start + 86400;
         local_day.midnight = a;
+        local_day.zone = timezone;
+        local_day.names[0] = tzname[0];
+        local_day.names[1] = tzname[1];
     }
     return true;
 }
