@@ -157,6 +157,17 @@ void make_many_files(const std::string& root)
     }
 }
 
+// 20,000 directories in 50 groups, one small file each; every 1,000th is an
+// x*.txt.
+void make_many_dirs(const std::string& root)
+{
+    for (int i = 0; i < 20000; i++) {
+        std::string dir = root + "/G" + std::to_string(i % 50) + "/H" + std::to_string(i);
+        fs::create_directories(dir);
+        std::ofstream(dir + "/" + (i % 1000 == 0 ? "x" : "f") + std::to_string(i) + ".txt") << i;
+    }
+}
+
 // The left panel on a drive's root with the named directory selected, the
 // right panel on D:\.
 void select_at(const char* root, const std::string& dir_name)
@@ -199,17 +210,21 @@ int main(int argc, char** argv)
     const std::string only = argc > 3 ? argv[3] : "all";
     auto wanted = [&](const char* part) { return only == "all" || only == part; };
     fs::remove_all(base);
-    // E: holds the tree to copy, C: the tree of many files, D: receives.
-    const std::string c = base + "/c", d = base + "/d", e = base + "/e";
+    // E: holds the tree to copy, C: the tree of many files, D: receives, F:
+    // holds the tree of many directories (alone: the search takes in every
+    // directory a panel shows).
+    const std::string c = base + "/c", d = base + "/d", e = base + "/e", f = base + "/f";
     fs::create_directories(c);
     fs::create_directories(d);
     fs::create_directories(e);
+    fs::create_directories(f);
 
     start_program();
     dos_reset_drives();
     dos_map_drive("C=" + c);
     dos_map_drive("D=" + d);
     dos_map_drive("E=" + e);
+    dos_map_drive("F=" + f);
     change_drive('C');
 
     printf("making a %llu MB tree of mixed sizes and a tree of 100,000 files...\n",
@@ -218,6 +233,8 @@ int main(int argc, char** argv)
     const uint64_t bytes = wanted("copy") ? make_mixed_tree(e + "/MIXED", copy_mb * 1000000) : 0;
     if (wanted("size") || wanted("search") || wanted("delete"))
         make_many_files(c + "/MANY");
+    if (wanted("search"))
+        make_many_dirs(f + "/DIRS");
 
     Result copy{"copy tree (Copy vs cp -r)"};
     for (int round = 0; round < ROUNDS && wanted("copy"); round++) {
@@ -237,7 +254,34 @@ int main(int argc, char** argv)
 
     Result size{"directory size (Dir size vs du -sb)"};
     Result search{"search (Search vs find -iname)"};
+    Result search_cold{"search, no listing kept (vs find)"};
+    Result search_dirs{"search 20,000 dirs (vs find -iname)"};
     for (int round = 0; round < ROUNDS && (wanted("size") || wanted("search")); round++) {
+        if (wanted("search")) {
+            // The program's own listings forgotten, as right after start.
+            dos_init(base + "/no-such-dir");
+            dos_reset_drives();
+            dos_map_drive("C=" + c);
+            dos_map_drive("D=" + d);
+            dos_map_drive("E=" + e);
+            dos_map_drive("F=" + f);
+            select_at("C:\\", "MANY");
+            search_cold.ours = std::min(search_cold.ours, seconds([] {
+                script("type X*.TXT\nkey enter\nwait 5\nkey esc\n");
+                search_files();
+            }));
+            search_cold.theirs = std::min(search_cold.theirs, seconds([&] {
+                run_tool({"find", c + "/MANY", "-iname", "x*.txt"});
+            }));
+            select_at("F:\\", "DIRS");
+            search_dirs.ours = std::min(search_dirs.ours, seconds([] {
+                script("type X*.TXT\nkey enter\nwait 5\nkey esc\n");
+                search_files();
+            }));
+            search_dirs.theirs = std::min(search_dirs.theirs, seconds([&] {
+                run_tool({"find", f + "/DIRS", "-iname", "x*.txt"});
+            }));
+        }
         select_at("C:\\", "MANY");
         size.ours = std::min(size.ours, seconds([] { cmd_dir_size(); }));
         size.theirs = std::min(size.theirs, seconds([&] { run_tool({"du", "-sb", c + "/MANY"}); }));
@@ -252,8 +296,11 @@ int main(int argc, char** argv)
     }
     if (wanted("size"))
         report(size);
-    if (wanted("search"))
+    if (wanted("search")) {
         report(search);
+        report(search_cold);
+        report(search_dirs);
+    }
 
     Result del{"delete 100,000 files (Delete vs rm -rf)"};
     for (int round = 0; round < ROUNDS && wanted("delete"); round++) {

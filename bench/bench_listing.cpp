@@ -62,10 +62,10 @@ void touch(const std::string& path) {
     }
 }
 
-long list_all(const std::string& pattern) {
+long list_all(const std::string& pattern, int detail = DOS_FIND_EVERYTHING) {
     long n = 0;
     DosFind f;
-    for (int e = dos_find_first(pattern, 0x16, f); e == 0; e = dos_find_next(f)) ++n;
+    for (int e = dos_find_first(pattern, 0x16, f, false, detail); e == 0; e = dos_find_next(f)) ++n;
     return n;
 }
 
@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
     const std::string files = root + "/files";
     mkdir(files.c_str(), 0755);
     for (int i = 0; i < 20000; ++i) touch(files + "/Document number " + std::to_string(i) + ".text");
+    const std::string names = root + "/names";   // the same again, for a first names-only listing
+    mkdir(names.c_str(), 0755);
+    for (int i = 0; i < 20000; ++i) touch(names + "/Document number " + std::to_string(i) + ".text");
     const std::string tree = root + "/tree";
     mkdir(tree.c_str(), 0755);
     for (int d = 0; d < 100; ++d) {
@@ -113,6 +116,11 @@ int main(int argc, char** argv) {
     report("find first/next, 20,000 files (first)", first, ls, "ls -f");
     report("find first/next, 20,000 files (again)", warm, ls, "ls -f");
     report("find first/next, 20,000 files (again)", warm, ls_l, "ls -l");
+    // A caller that needs only names (and the directory bit).
+    double names_first = seconds_of([&] { n = list_all("C:\\NAMES\\*.*", DOS_FIND_NAMES); });
+    double names_warm = best_of(5, [&] { n = list_all("C:\\NAMES\\*.*", DOS_FIND_NAMES); });
+    report("names only, 20,000 files (first)", names_first, ls, "ls -f");
+    report("names only, 20,000 files (again)", names_warm, ls, "ls -f");
 
     // Counting walk over 100,000 files and a directory of 20,000 subdirectories.
     long files_seen = 0, dirs_seen = 0;
@@ -131,6 +139,13 @@ int main(int argc, char** argv) {
     double find_ls = best_of(1, [&] { run_tool({"find", tree, "-ls"}); });
     report("counting walk, 100,000 files + 20,000 dirs", walk, find, "find");
     report("counting walk, 100,000 files + 20,000 dirs", walk, find_ls, "find -ls");
+    files_seen = dirs_seen = 0;
+    steps.detail = DOS_FIND_NAMES;
+    double walk_names = seconds_of([&] { walk_tree("C:\\TREE", WALK_COUNTING, steps); });
+    report("counting walk, names only", walk_names, find, "find");
+    steps.detail = DOS_FIND_NO_HSA;
+    double walk_sizes = seconds_of([&] { walk_tree("C:\\TREE", WALK_COUNTING, steps); });
+    report("counting walk, sizes without H/S/A", walk_sizes, find, "find");
 
     // Consuming walk removing the 20,000 subdirectories, against find -delete
     // on a second copy.

@@ -197,3 +197,115 @@ TEST(DosFind, ListingFollowsTheProgramsOwnChanges) {
         ASSERT_EQ(listed, on_disk) << "step " << step;
     }
 }
+
+// A listing that asks for less gives the same entries, with the fields it
+// promises equal to the full record's.
+TEST(DosFind, DetailLevelsAgreeWithTheFullRecord) {
+    DosTree t;
+    t.file("d/data.bin", std::string(1234, 'x'));
+    t.file("d/locked.txt", "r");
+    ASSERT_EQ(chmod(t.host("d/locked.txt").c_str(), 0444), 0);
+    t.file("d/.hidden", "h");
+    t.file("d/system.sys", "s");
+    ASSERT_EQ(setxattr(t.host("d/system.sys").c_str(), "user.DOSATTRIB", "0x24", 4, 0), 0);
+    t.dir("d/Sub Dir");
+    ASSERT_EQ(setxattr(t.host("d/Sub Dir").c_str(), "user.DOSATTRIB", "0x02", 4, 0), 0);
+    t.link("data.bin", "d/to-file");
+    t.link("Sub Dir", "d/to-dir");
+    t.link("nowhere", "d/dangling");
+    mkfifo(t.host("d/pipe").c_str(), 0644);
+    struct Detail {
+        int detail;
+        uint8_t bits;
+        bool times;
+    } details[] = {
+        {DOS_FIND_NO_HSA, DOS_ATTR_READONLY | DOS_ATTR_DIRECTORY, true},
+        {DOS_FIND_NAMES, DOS_ATTR_DIRECTORY, false},
+    };
+    const uint8_t masks[] = {0x16, 0, DOS_ATTR_DIRECTORY, DOS_ATTR_HIDDEN, DOS_ATTR_SYSTEM};
+    for (uint8_t mask : masks) {
+        const std::vector<DosEntry> full = list("C:\\D\\*.*", mask);
+        ASSERT_FALSE(full.empty());
+        for (const Detail& d : details) {
+            std::vector<DosEntry> got;
+            DosFind f;
+            for (int e = dos_find_first("C:\\D\\*.*", mask, f, false, d.detail); e == 0;
+                 e = dos_find_next(f))
+                got.push_back(f);
+            ASSERT_EQ(names(got), names(full)) << int(mask) << " " << d.detail;
+            for (size_t i = 0; i < got.size(); ++i) {
+                const std::string what = full[i].long_name + " mask " + std::to_string(mask);
+                EXPECT_EQ(got[i].long_name, full[i].long_name) << what;
+                EXPECT_EQ(got[i].is_symlink, full[i].is_symlink) << what;
+                EXPECT_EQ(got[i].attr, full[i].attr & d.bits) << what;
+                EXPECT_EQ(got[i].size, d.times ? full[i].size : 0) << what;
+                EXPECT_EQ(got[i].date, d.times ? full[i].date : 0) << what;
+                EXPECT_EQ(got[i].time, d.times ? full[i].time : 0) << what;
+            }
+        }
+    }
+}
+
+// Attributes a listing read before are read again once they change, by
+// this program or another.
+TEST(DosFind, StoredAttributesFollowChanges) {
+    DosTree t;
+    t.file("a.txt");
+    t.file("b.txt");
+    struct timespec pause {0, 40'000'000};
+    nanosleep(&pause, nullptr);   // older than the instant of a listing
+    auto attrs = [&](uint8_t mask) {
+        std::string s;
+        for (const DosEntry& e : list("C:\\*.*", mask)) s += e.name + ":" + std::to_string(e.attr) + " ";
+        return s;
+    };
+    EXPECT_EQ(attrs(0x16), "A.TXT:32 B.TXT:32 ");
+    ASSERT_EQ(setxattr(t.host("a.txt").c_str(), "user.DOSATTRIB", "0x22", 4, 0), 0);
+    EXPECT_EQ(attrs(0x16), "A.TXT:34 B.TXT:32 ");
+    EXPECT_EQ(attrs(0), "B.TXT:32 ");
+    ASSERT_EQ(dos_set_attr("C:\\B.TXT", DOS_ATTR_SYSTEM), 0);
+    EXPECT_EQ(attrs(0x16), "A.TXT:34 B.TXT:4 ");
+    nanosleep(&pause, nullptr);
+    EXPECT_EQ(attrs(0x16), "A.TXT:34 B.TXT:4 ");
+    ASSERT_EQ(removexattr(t.host("a.txt").c_str(), "user.DOSATTRIB"), 0);
+    ASSERT_EQ(chmod(t.host("b.txt").c_str(), 0444), 0);
+    EXPECT_EQ(attrs(0x16), "A.TXT:32 B.TXT:5 ");
+}
+
+// A subdirectory opened through its parent's listing lists what its path
+// names, also after the parent changed.
+TEST(DosFind, BelowListsWhatThePathNames) {
+    DosTree t;
+    t.file("p/Sub Dir/x.txt");
+    t.file("p/zz.txt");
+    struct timespec pause {0, 40'000'000};
+    nanosleep(&pause, nullptr);
+    auto below = [&](const char* sub, int* error = nullptr) {
+        DosFind parent, f;
+        std::string out;
+        for (int e = dos_find_first("C:\\P\\*.*", 0x16, parent); e == 0; e = dos_find_next(parent))
+            if (parent.name == sub) break;
+        int e = dos_find_first_below(parent, std::string("C:\\P\\") + sub + "\\*.*", 0x16, f);
+        if (error != nullptr) *error = e;
+        for (; e == 0; e = dos_find_next(f)) out += f.name + " ";
+        return out;
+    };
+    EXPECT_EQ(below("SUBDIR~1"), ". .. X.TXT ");
+    // The alias now names another directory: the path decides.
+    DosFind parent, f;
+    for (int e = dos_find_first("C:\\P\\*.*", 0x16, parent); e == 0; e = dos_find_next(parent))
+        if (parent.name == "SUBDIR~1") break;
+    ASSERT_EQ(parent.long_name, "Sub Dir");
+    ASSERT_EQ(rename(t.host("p/Sub Dir").c_str(), t.host("p/Sub Dir 2").c_str()), 0);
+    t.file("p/Sub Dir 2/y.txt");
+    std::string out;
+    for (int e = dos_find_first_below(parent, "C:\\P\\SUBDIR~1\\*.*", 0x16, f); e == 0;
+         e = dos_find_next(f))
+        out += f.name + " ";
+    EXPECT_EQ(out, ". .. X.TXT Y.TXT ");
+    // A directory missing for every call is missing here too.
+    dos_inject_fault(DOS_FAULT_VANISH, 0, "Sub Dir");
+    int e = 0;
+    EXPECT_EQ(below("SUBDIR~1", &e), "");
+    EXPECT_EQ(e, DOS_PATH_NOT_FOUND);
+}

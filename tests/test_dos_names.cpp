@@ -21,7 +21,14 @@ TEST(DosNames, ValidShortNames) {
         {"caf\xc3\xa9.txt", false}, {"", false},        {".", false},
         {"..", false},          {"a[1].txt", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(dos_is_valid_83(c.name), c.valid) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos_is_valid_83(c.name), c.valid) << c.name;
+        // A directory listing keeps exactly the valid names (upper-cased).
+        std::string upper = c.name;
+        for (char& ch : upper)
+            if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+        EXPECT_EQ(dos_assign_short_names({c.name})[0] == upper, c.valid) << c.name;
+    }
 }
 
 // Each row: the host names of one directory, and the 8.3 name each gets.

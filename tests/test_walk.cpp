@@ -19,7 +19,8 @@ struct Recorder {
             return WALK_GO_ON;
         };
         steps.file = [this](const WalkDir&, const DosFind& e) {
-            log += "file " + e.name + (e.is_symlink ? " link" : "") + "\n";
+            log += "file " + e.name + (e.is_symlink ? " link" : "") +
+                   ((e.attr & DOS_ATTR_DIRECTORY) != 0 ? " dir" : "") + "\n";
             return WALK_GO_ON;
         };
         steps.subdir = [this](const WalkDir&, const DosFind& e) {
@@ -93,12 +94,28 @@ struct Deleter {
 
 }  // namespace
 
+const int DETAILS[] = {DOS_FIND_EVERYTHING, DOS_FIND_NO_HSA, DOS_FIND_NAMES};
+
 TEST(Walk, CountingWalkVisitsEachEntryOnceInOrder) {
     DosTree t;
     small_tree(t);
+    for (int detail : DETAILS) {
+        Recorder r;
+        r.steps.detail = detail;
+        EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, r.steps), WALK_DONE);
+        EXPECT_EQ(r.log, SMALL_TREE_LOG) << detail;
+    }
+}
+
+TEST(Walk, ASubdirectoryThatCannotBeOpenedEndsTheWalk) {
+    DosTree t;
+    small_tree(t);
+    dos_inject_fault(DOS_FAULT_VANISH, 0, "top/b/c");
     Recorder r;
-    EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, r.steps), WALK_DONE);
-    EXPECT_EQ(r.log, SMALL_TREE_LOG);
+    EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, r.steps), WALK_OPEN_FAILED);
+    const std::string last = "subdir C\nenter C:\\TOP\\B\\C 3\n";
+    ASSERT_GE(r.log.size(), last.size());
+    EXPECT_EQ(r.log.substr(r.log.size() - last.size()), last);
 }
 
 TEST(Walk, ConsumingWalkDeletesATree) {
@@ -208,19 +225,23 @@ TEST(Walk, LinksAreNeverFollowed) {
     t.link(t.host("outside"), "top/away");  // a directory elsewhere
     t.file("outside/secret.txt");
     t.link("missing", "top/dangling");
-    Recorder r;
-    EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, r.steps), WALK_DONE);
-    EXPECT_EQ(r.log,
-              "enter C:\\TOP 1\n"
-              "file AWAY link\n"
-              "file DANGLING link\n"
-              "subdir REAL\n"
-              "enter C:\\TOP\\REAL 2\n"
-              "file F.TXT\n"
-              "file LOOP link\n"
-              "leave C:\\TOP\\REAL\n"
-              "reopen C:\\TOP 1\n"
-              "leave C:\\TOP\n");
+    for (int detail : DETAILS) {
+        Recorder r;
+        r.steps.detail = detail;
+        EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, r.steps), WALK_DONE);
+        EXPECT_EQ(r.log,
+                  "enter C:\\TOP 1\n"
+                  "file AWAY link dir\n"
+                  "file DANGLING link\n"
+                  "subdir REAL\n"
+                  "enter C:\\TOP\\REAL 2\n"
+                  "file F.TXT\n"
+                  "file LOOP link dir\n"
+                  "leave C:\\TOP\\REAL\n"
+                  "reopen C:\\TOP 1\n"
+                  "leave C:\\TOP\n")
+            << detail;
+    }
 }
 
 TEST(Walk, StepsCanStopAndSkip) {

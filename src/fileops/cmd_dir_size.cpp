@@ -54,6 +54,7 @@ void cmd_dir_size()
             continue;
         }
         WalkSteps steps;
+        steps.detail = DOS_FIND_NO_HSA;   // sizes, no hidden/system/archive bits
         steps.before_entry = [&](const WalkDir&) {
             if (!stop_requested())
                 return WALK_GO_ON;
@@ -103,6 +104,7 @@ int64_t drive_used_bytes()
     change_drive(path_drive(root));
     int64_t total = 0;
     WalkSteps steps;
+    steps.detail = DOS_FIND_NO_HSA;
     steps.before_entry = [&](const WalkDir&) { return escape_pressed() ? WALK_STOP : WALK_GO_ON; };
     steps.file = [&](const WalkDir&, const DosFind& f) {
         if ((f.attr & DOS_ATTR_DIRECTORY) == 0)

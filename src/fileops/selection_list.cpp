@@ -80,6 +80,7 @@ int64_t write_selection_list(std::string& file_name)
             continue;   // a link to a directory stands for no files here
         uint64_t bytes = 0;
         WalkSteps steps;
+        steps.detail = DOS_FIND_NO_HSA;   // sizes and names only
         steps.before_entry = [&](const WalkDir&) {
             if (!stop_requested())
                 return WALK_GO_ON;

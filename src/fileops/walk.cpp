@@ -15,6 +15,8 @@
 //     delete) is not read again, so the walk always ends. When the listing is
 //     used up and the directory changed, it is read once more for entries
 //     that appeared meanwhile.
+// A subdirectory is opened through its parent's listing while that is
+// unchanged, which spares resolving its whole path for each one.
 #include "fileops/walk.h"
 
 #include <unordered_set>
@@ -39,8 +41,11 @@ std::string pattern_of(const std::string& path) {
     return path + "\\*.*";
 }
 
-int open_listing(Level& l, const std::string& path) {
-    int e = dos_find_first(pattern_of(path), WALK_MASK, l.f);
+// Opens the listing of path; parent, when given, holds path's directory as
+// its current entry.
+int open_listing(Level& l, const std::string& path, int detail, const DosFind* parent = nullptr) {
+    int e = parent != nullptr ? dos_find_first_below(*parent, pattern_of(path), WALK_MASK, l.f, detail)
+                              : dos_find_first(pattern_of(path), WALK_MASK, l.f, false, detail);
     l.pending = e == 0;
     l.exhausted = e != 0;
     if (e == 0 || e == DOS_NO_MORE_FILES) return 0;
@@ -49,12 +54,12 @@ int open_listing(Level& l, const std::string& path) {
 
 // The counting walk's reopening: unchanged, go on; changed, read again and
 // pass over what was read before.
-int reopen_counting(Level& l, const std::string& path) {
+int reopen_counting(Level& l, const std::string& path, int detail) {
     int c = dos_find_changed(l.f);
     if (c == 0) return 0;
     if (c < 0) return -c;
     const int read = l.read;
-    if (int e = open_listing(l, path); e != 0) return e;
+    if (int e = open_listing(l, path, detail); e != 0) return e;
     if (read > 0 && l.pending) {
         l.pending = false;
         if (dos_find_skip(l.f, read - 1) < read - 1) l.exhausted = true;
@@ -64,7 +69,7 @@ int reopen_counting(Level& l, const std::string& path) {
 }
 
 // Next entry of a level into l.f; false when the directory is finished.
-bool next_entry(Level& l, int kind, const std::string& path) {
+bool next_entry(Level& l, int kind, const std::string& path, int detail) {
     for (;;) {
         if (!l.pending && !l.exhausted) {
             if (dos_find_next(l.f) == 0)
@@ -85,7 +90,7 @@ bool next_entry(Level& l, int kind, const std::string& path) {
         // it once more and go on while that brings names not read before.
         if (dos_find_changed(l.f) != 1) return false;
         for (std::string& n : dos_find_names(l.f)) l.seen.insert(std::move(n));
-        if (open_listing(l, path) != 0) return false;
+        if (open_listing(l, path, detail) != 0) return false;
         bool fresh = false;
         for (const std::string& n : dos_find_names(l.f))
             if (l.seen.count(n) == 0) {
@@ -117,12 +122,14 @@ int walk_tree(const std::string& start, int kind, const WalkSteps& steps) {
             entering = false;
             if (step(steps.entering, d) == WALK_STOP) return WALK_STOPPED;
             levels.emplace_back();
-            if (open_listing(levels.back(), d.path) != 0) return WALK_OPEN_FAILED;
+            const DosFind* parent = levels.size() > 1 ? &levels[levels.size() - 2].f : nullptr;
+            if (open_listing(levels.back(), d.path, steps.detail, parent) != 0)
+                return WALK_OPEN_FAILED;
             if (step(steps.opened, d) == WALK_STOP) return WALK_STOPPED;
         }
         Level& l = levels.back();
         if (step(steps.before_entry, d) == WALK_STOP) return WALK_STOPPED;
-        if (!next_entry(l, kind, d.path)) {
+        if (!next_entry(l, kind, d.path, steps.detail)) {
             if (step(steps.leaving, d) == WALK_STOP) return WALK_STOPPED;
             levels.pop_back();
             if (levels.empty()) return limit_code;
@@ -130,7 +137,7 @@ int walk_tree(const std::string& start, int kind, const WalkSteps& steps) {
             --d.level;
             d.reopened = true;
             if (step(steps.entering, d) == WALK_STOP) return WALK_STOPPED;
-            if (kind != WALK_CONSUMING && reopen_counting(levels.back(), d.path) != 0)
+            if (kind != WALK_CONSUMING && reopen_counting(levels.back(), d.path, steps.detail) != 0)
                 return WALK_OPEN_FAILED;
             if (kind == WALK_CONSUMING && dos_find_changed(levels.back().f) < 0)
                 return WALK_OPEN_FAILED;

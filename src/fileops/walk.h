@@ -61,6 +61,9 @@ struct WalkSteps {
     // A subdirectory left out for a limit (code WALK_TOO_DEEP or
     // WALK_PATH_TOO_LONG); the walk goes on unless it returns WALK_STOP.
     std::function<int(const WalkDir&, const DosFind&, int code)> limit;
+    // What the steps read of each entry (DosFindDetail): a walk that only
+    // looks at names or sizes spares the host the rest.
+    int detail = DOS_FIND_EVERYTHING;
 };
 
 // Walks the tree of the directory at path (a selected directory: level 1;

@@ -10,6 +10,7 @@
 #include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -203,24 +204,62 @@ uint8_t default_hsa(std::string_view name, bool is_dir) {
     return a;
 }
 
-uint8_t entry_attr(const std::string& host, std::string_view name, const struct stat& st,
-                   bool dangling) {
+namespace {
+
+// getxattrat (Linux 6.13 on), which takes the name relative to a directory
+// descriptor; older C libraries do not have it, older kernels refuse it.
+#ifndef SYS_getxattrat
+#define SYS_getxattrat 464
+#endif
+struct XattrArgs {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+bool getxattrat_works = true;
+
+// H/S/A bits from the text of user.DOSATTRIB ("0x22"), -1 when it holds none.
+int parse_hsa(char* buf, ssize_t n) {
+    if (n <= 0) return -1;
+    buf[n] = 0;
+    char* end = nullptr;
+    unsigned long v = strtoul(buf, &end, 0);
+    if (end == buf) return -1;
+    return int(v & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE));
+}
+
+}  // namespace
+
+int stored_hsa(const std::string& full) {
+    char buf[64];
+    return parse_hsa(buf, getxattr(full.c_str(), "user.DOSATTRIB", buf, sizeof buf - 1));
+}
+
+int stored_hsa_at(int dir_fd, const std::string& dir, const std::string& name) {
+    if (dir_fd >= 0 && getxattrat_works) {
+        char buf[64];
+        XattrArgs args{uint64_t(uintptr_t(buf)), uint32_t(sizeof buf - 1), 0};
+        long n = syscall(SYS_getxattrat, dir_fd, name.c_str(), 0, "user.DOSATTRIB", &args,
+                         sizeof args);
+        if (n >= 0) return parse_hsa(buf, ssize_t(n));
+        // Refused as a call (not for this entry): the path does it.
+        if (errno == ENOSYS || errno == EPERM || errno == E2BIG) getxattrat_works = false;
+        if (errno != ENOSYS && errno != EPERM && errno != E2BIG && errno != EINVAL) return -1;
+    }
+    return stored_hsa(join_host(dir, name));
+}
+
+uint8_t entry_attr_from(std::string_view name, const struct stat& st, bool dangling, int stored) {
     const bool dir = !dangling && S_ISDIR(st.st_mode);
     uint8_t a = dir ? DOS_ATTR_DIRECTORY : 0;
     if (!dangling && (st.st_mode & S_IWUSR) == 0) a |= DOS_ATTR_READONLY;
-    uint8_t hsa = default_hsa(name, dir);
-    if (!dangling) {
-        char buf[64];
-        ssize_t n = getxattr(host.c_str(), "user.DOSATTRIB", buf, sizeof buf - 1);
-        if (n > 0) {
-            buf[n] = 0;
-            char* end = nullptr;
-            unsigned long v = strtoul(buf, &end, 0);
-            if (end != buf)
-                hsa = uint8_t(v & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE));
-        }
-    }
+    const uint8_t hsa = !dangling && stored >= 0 ? uint8_t(stored) : default_hsa(name, dir);
     return uint8_t(a | hsa);
+}
+
+uint8_t entry_attr(const std::string& host, std::string_view name, const struct stat& st,
+                   bool dangling) {
+    return entry_attr_from(name, st, dangling, dangling ? -1 : stored_hsa(host));
 }
 
 char drive_of_host(const std::string& host, std::vector<std::string>* rel) {
@@ -261,7 +300,7 @@ bool is_current_dir_of_a_drive(const std::string& host) {
     return false;
 }
 
-int resolve(std::string_view path, Resolved& r, bool allow_wild) {
+int resolve(std::string_view path, Resolved& r, bool allow_wild, std::vector<TableKey>* visited) {
     r = Resolved();
     if (path.empty()) return DOS_PATH_NOT_FOUND;
     if (path[0] == '/') {
@@ -320,6 +359,7 @@ int resolve(std::string_view path, Resolved& r, bool allow_wild) {
         std::shared_ptr<DirTable> t = has_wild(part) ? nullptr : dir_table(dir, err);
         const std::string* found = nullptr;
         if (t) {
+            if (visited != nullptr) visited->push_back(TableKey{t->dev, t->ino});
             found = lookup(*t, part);
             if (found == nullptr && part.size() > 1 && part.back() == '.' &&
                 part.find_first_not_of('.') != std::string_view::npos) {
@@ -571,10 +611,48 @@ std::string dos_short_name(const std::string& host_dir, const std::string& host_
 // ---------------------------------------------------------------------------
 // Dates.
 
-void dos_pack_time(int64_t unix_seconds, uint16_t& date, uint16_t& time) {
+namespace {
+
+// The local day of the last time converted, when its whole day has one
+// offset from UTC: the times of a listing mostly fall on a few days, and
+// within one of them the clock time is plain arithmetic.
+struct LocalDay {
+    int64_t start = 0, end = 0;   // [start, end) in seconds since 1970
+    struct tm midnight {};
+};
+LocalDay local_day;
+
+bool local_time(int64_t unix_seconds, struct tm& tm) {
+    const LocalDay& d = local_day;
+    if (unix_seconds >= d.start && unix_seconds < d.end) {
+        const int64_t s = unix_seconds - d.start;
+        tm = d.midnight;
+        tm.tm_hour = int(s / 3600);
+        tm.tm_min = int(s / 60 % 60);
+        tm.tm_sec = int(s % 60);
+        return true;
+    }
     time_t t = time_t(unix_seconds);
+    if (localtime_r(&t, &tm) == nullptr) return false;
+    const int64_t start = unix_seconds - (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+    time_t first = time_t(start), last = time_t(start + 86399);
+    struct tm a {}, b {};
+    if (localtime_r(&first, &a) != nullptr && localtime_r(&last, &b) != nullptr &&
+        a.tm_gmtoff == tm.tm_gmtoff && b.tm_gmtoff == tm.tm_gmtoff && a.tm_hour == 0 &&
+        a.tm_min == 0 && a.tm_sec == 0 && b.tm_mday == tm.tm_mday && b.tm_hour == 23 &&
+        b.tm_min == 59 && b.tm_sec == 59) {
+        local_day.start = start;
+        local_day.end = start + 86400;
+        local_day.midnight = a;
+    }
+    return true;
+}
+
+}  // namespace
+
+void dos_pack_time(int64_t unix_seconds, uint16_t& date, uint16_t& time) {
     struct tm tm {};
-    if (localtime_r(&t, &tm) == nullptr) {
+    if (!local_time(unix_seconds, tm)) {
         tm = {};
         tm.tm_year = unix_seconds < 0 ? 0 : 300;
     }

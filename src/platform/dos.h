@@ -155,6 +155,18 @@ struct DosEntry {
     bool is_symlink = false;    // a link (to a directory or file, or dangling)
 };
 
+// What a search fills in for each entry.
+enum DosFindDetail : int {
+    DOS_FIND_EVERYTHING = 0,
+    // Everything but the HIDDEN, SYSTEM and ARCHIVE bits: attr holds only
+    // READONLY and DIRECTORY.
+    DOS_FIND_NO_HSA = 1,
+    // name, long_name, is_symlink and the DIRECTORY bit of attr; date, time
+    // and size are 0. Mostly taken from the listing as it was read, so an
+    // entry that vanished since may still be given.
+    DOS_FIND_NAMES = 2,
+};
+
 // The entry found and the search (closed by dos_find_close, at its end, or
 // when the last copy of the record goes away).
 struct DosFind : DosEntry {
@@ -170,8 +182,19 @@ struct DosFind : DosEntry {
 // root) or a name without wildcards names nothing (DOS_FILE_NOT_FOUND);
 // DOS_PATH_NOT_FOUND when the directory does not exist; DOS_NOT_READY for a
 // drive that is not ready.
+//
+// detail says which fields the caller reads; a listing that needs less asks
+// the host less (see DosFindDetail). Hidden and system entries are left out
+// by the mask the same way whatever the detail.
 int dos_find_first(std::string_view pattern, uint8_t attr_mask, DosFind& f,
-                   bool long_names = false);
+                   bool long_names = false, int detail = DOS_FIND_EVERYTHING);
+// Find first in the subdirectory that parent holds as its current entry,
+// with pattern that subdirectory's path and the last component ("X\*.*"):
+// the same as dos_find_first(pattern, attr_mask, f, false, detail), but
+// while parent's listing is unchanged the subdirectory is opened through it
+// instead of resolving the path again, component by component.
+int dos_find_first_below(const DosFind& parent, std::string_view pattern, uint8_t attr_mask,
+                         DosFind& f, int detail = DOS_FIND_EVERYTHING);
 // DOS 4Fh: the next entry, or DOS_NO_MORE_FILES. Entries that vanished since
 // the search began are passed over.
 int dos_find_next(DosFind& f);

@@ -24,8 +24,13 @@ struct DosFindState {
     bool wild = false;
     bool all = false;           // the pattern matches every name
     bool long_names = false;
+    int detail = DOS_FIND_EVERYTHING;
+    int64_t started_ns = 0;     // wall clock at find first
     std::string pattern;        // last component as given
     std::string fcb;            // 11-character 8.3 form of the pattern
+    // The tables a lookup of this directory's path goes through, root first;
+    // a search opened below this one renews them as resolving would.
+    std::vector<dosi::TableKey> above;
     DosFindState() = default;
     DosFindState(const DosFindState&) = delete;
     DosFindState& operator=(const DosFindState&) = delete;
@@ -40,11 +45,7 @@ namespace dosi {
 
 namespace {
 
-struct Key {
-    dev_t dev;
-    ino_t ino;
-    bool operator==(const Key&) const = default;
-};
+using Key = TableKey;
 struct KeyHash {
     size_t operator()(const Key& k) const { return std::hash<uint64_t>()(uint64_t(k.ino) * 1000003u ^ uint64_t(k.dev)); }
 };
@@ -72,9 +73,78 @@ bool still_same(const DirTable& t, const struct stat& st) {
     return t.mtime_ns + RACY_NS < t.read_at_ns || now_ns() < t.mtime_ns + RACY_NS;
 }
 
-std::shared_ptr<DirTable> read_table(const std::string& dir, const DirTable* previous, int& error) {
+// Reads the names of the directory open as fd into a new table, sorted by
+// bytes, with their 8.3 names. fd stays open (its position at the end).
+std::shared_ptr<DirTable> read_table(int fd, const struct stat& st, const DirTable* previous,
+                                     int& error) {
     auto t = std::make_shared<DirTable>();
     t->read_at_ns = now_ns();
+    // The names go into one block and are sorted as small records pointing
+    // into it; the table's strings are made once, in order. Names of one
+    // directory often share a beginning: each record carries the 8 bytes
+    // after the part common to all, so most comparisons are of two numbers.
+    struct Name {
+        uint64_t key;
+        uint32_t at, size;
+        uint8_t type;
+    };
+    static std::vector<char> buffer(256 * 1024);
+    std::string block;
+    std::vector<Name> read;
+    for (;;) {
+        ssize_t n = getdents64(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && read.empty()) {
+            error = errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+            return nullptr;
+        }
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer.data() + at);
+            at += e->d_reclen;
+            const char* name = e->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+            const size_t len = strlen(name);
+            read.push_back(Name{0, uint32_t(block.size()), uint32_t(len), e->d_type});
+            block.append(name, len);
+        }
+    }
+    const char* base = block.data();
+    size_t common = read.empty() ? 0 : read[0].size;
+    for (const Name& n : read) {
+        const size_t m = std::min<size_t>(common, n.size);
+        size_t k = 0;
+        while (k < m && base[read[0].at + k] == base[n.at + k]) ++k;
+        common = k;
+    }
+    for (Name& n : read) {
+        uint64_t key = 0;   // big-endian, zero past the end: orders as the bytes do
+        for (size_t k = 0; k < 8; ++k) {
+            const size_t i = common + k;
+            key = (key << 8) | (i < n.size ? static_cast<unsigned char>(base[n.at + i]) : 0u);
+        }
+        n.key = key;
+    }
+    std::sort(read.begin(), read.end(), [base](const Name& a, const Name& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return std::string_view(base + a.at, a.size) < std::string_view(base + b.at, b.size);
+    });
+    t->host.reserve(read.size());
+    t->kind.reserve(read.size());
+    for (const Name& n : read) {
+        t->host.emplace_back(base + n.at, n.size);
+        t->kind.push_back(n.type);
+    }
+    t->dev = st.st_dev;
+    t->ino = st.st_ino;
+    t->mtime_ns = mtime_ns(st);
+    t->size = int64_t(st.st_size);
+    t->nlink = uint64_t(st.st_nlink);
+    assign_aliases(*t, previous);
+    return t;
+}
+
+std::shared_ptr<DirTable> read_table(const std::string& dir, const DirTable* previous, int& error) {
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = errno_to_dos(errno, DOS_PATH_NOT_FOUND);
@@ -86,37 +156,32 @@ std::shared_ptr<DirTable> read_table(const std::string& dir, const DirTable* pre
         close(fd);
         return nullptr;
     }
-    DIR* d = fdopendir(fd);
-    if (d == nullptr) {
-        error = errno_to_dos(errno, DOS_PATH_NOT_FOUND);
-        close(fd);
-        return nullptr;
-    }
-    while (dirent* e = readdir(d)) {
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        t->host.emplace_back(n);
-    }
-    closedir(d);
-    std::sort(t->host.begin(), t->host.end());
-    t->dev = st.st_dev;
-    t->ino = st.st_ino;
-    t->mtime_ns = mtime_ns(st);
-    t->size = int64_t(st.st_size);
-    t->nlink = uint64_t(st.st_nlink);
-    assign_aliases(*t, previous);
+    std::shared_ptr<DirTable> t = read_table(fd, st, previous, error);
+    close(fd);
     return t;
 }
 
+// Drops the least recently used tables until a quarter of both limits is
+// free.
 void evict() {
     if (cache.size() <= CACHE_DIRS && cached_names <= CACHE_NAMES) return;
     std::vector<std::pair<uint64_t, Key>> order;
     order.reserve(cache.size());
     for (auto& [k, t] : cache) order.emplace_back(t->used, k);
-    std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [used, k] : order) {
-        if (cache.size() <= CACHE_DIRS * 3 / 4 && cached_names <= CACHE_NAMES * 3 / 4) break;
-        auto it = cache.find(k);
+    auto older = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // The oldest that must go for the number of tables first (in any order:
+    // all of them go), then the rest by age while there are too many names.
+    const size_t keep = CACHE_DIRS * 3 / 4;
+    const size_t surplus = cache.size() > keep ? cache.size() - keep : 0;
+    std::nth_element(order.begin(), order.begin() + long(surplus), order.end(), older);
+    bool sorted = false;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (cache.size() <= keep && cached_names <= CACHE_NAMES * 3 / 4) break;
+        if (i == surplus && !sorted) {
+            std::sort(order.begin() + long(surplus), order.end(), older);
+            sorted = true;
+        }
+        auto it = cache.find(order[i].second);
         cached_names -= it->second->host.size();
         cache.erase(it);
     }
@@ -185,23 +250,66 @@ void fill_times(DosEntry& f, const struct stat& st) {
 }
 
 bool fill_dot(DosFindState& s, int which, DosFind& f) {
-    std::string path = which == 0 ? s.dir : s.dir + "/..";
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return false;
     f.name = f.long_name = which == 0 ? "." : "..";
     f.attr = DOS_ATTR_DIRECTORY;
     f.size = 0;
     f.is_symlink = false;
+    if (s.detail == DOS_FIND_NAMES) {
+        f.date = f.time = 0;
+        return true;
+    }
+    struct stat st;
+    if (s.fd >= 0) {
+        if (fstatat(s.fd, which == 0 ? "." : "..", &st, 0) != 0) return false;
+    } else {
+        std::string path = which == 0 ? s.dir : s.dir + "/..";
+        if (stat(path.c_str(), &st) != 0) return false;
+    }
     fill_times(f, st);
     return true;
 }
 
-// Fills f for the table entry idx; false when it vanished.
+int64_t ctime_ns(const struct stat& st) {
+    return int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+// The H/S/A bits of an entry's user.DOSATTRIB (st: its stat, a link's
+// target's), from the table's memory while the inode has not changed since
+// the reading, which was not in the same instant as the change.
+int entry_hsa(DosFindState& s, size_t idx, const struct stat& st) {
+    DirTable& t = *s.table;
+    const int64_t changed = ctime_ns(st);
+    if (t.stored.size() != t.host.size()) t.stored.assign(t.host.size(), DirTable::Stored());
+    DirTable::Stored& m = t.stored[idx];
+    if (m.ino == st.st_ino && m.dev == st.st_dev && m.ctime_ns == changed &&
+        changed + RACY_NS < m.read_ns)
+        return m.hsa;
+    const int hsa = stored_hsa_at(s.fd, s.dir, t.host[idx]);
+    m = DirTable::Stored{st.st_dev, st.st_ino, changed, s.started_ns, hsa};
+    return hsa;
+}
+
+// Fills f for the table entry idx with the search's detail (and whatever
+// the mask needs to pass over hidden and system entries); false when it
+// vanished.
 bool fill_entry(DosFindState& s, size_t idx, DosFind& f) {
     const std::string& name = s.table->host[idx];
+    const uint8_t kind = s.table->kind[idx];
+    const uint8_t hs = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM;
+    const bool need_hsa = s.detail == DOS_FIND_EVERYTHING || (s.mask & hs) != hs;
+    f.name = s.table->alias[idx];
+    f.long_name = name;
+    if (s.detail == DOS_FIND_NAMES && !need_hsa && kind != DT_UNKNOWN && kind != DT_LNK) {
+        f.attr = kind == DT_DIR ? DOS_ATTR_DIRECTORY : 0;
+        f.date = f.time = 0;
+        f.size = 0;
+        f.is_symlink = false;
+        return true;
+    }
     struct stat lst;
-    int fd = s.fd >= 0 ? s.fd : AT_FDCWD;
-    std::string full = join_host(s.dir, name);
+    std::string full;
+    if (s.fd < 0) full = join_host(s.dir, name);
+    const int fd = s.fd >= 0 ? s.fd : AT_FDCWD;
     const char* at = s.fd >= 0 ? name.c_str() : full.c_str();
     if (fstatat(fd, at, &lst, AT_SYMLINK_NOFOLLOW) != 0) return false;
     struct stat st = lst;
@@ -211,13 +319,24 @@ bool fill_entry(DosFindState& s, size_t idx, DosFind& f) {
         dangling = true;
         st = lst;
     }
-    f.name = s.table->alias[idx];
-    f.long_name = name;
-    f.attr = entry_attr(full, name, st, dangling);
-    f.size = (!dangling && S_ISREG(st.st_mode)) ? uint64_t(st.st_size) : 0;
+    const int hsa = need_hsa && !dangling ? entry_hsa(s, idx, st) : -1;
+    f.attr = entry_attr_from(name, st, dangling, hsa);
     f.is_symlink = link;
+    if (s.detail == DOS_FIND_NAMES) {
+        f.date = f.time = 0;
+        f.size = 0;
+        return true;
+    }
+    f.size = (!dangling && S_ISREG(st.st_mode)) ? uint64_t(st.st_size) : 0;
     fill_times(f, st);
     return true;
+}
+
+// The bits of attr a search with this detail gives.
+uint8_t detail_bits(int detail) {
+    if (detail == DOS_FIND_NAMES) return DOS_ATTR_DIRECTORY;
+    if (detail == DOS_FIND_NO_HSA) return DOS_ATTR_DIRECTORY | DOS_ATTR_READONLY;
+    return 0xFF;
 }
 
 size_t total_positions(const DosFindState& s) {
@@ -242,10 +361,91 @@ int advance(DosFindState& s, DosFind& f) {
         if (!fill_entry(s, idx, f)) continue;
         const uint8_t special = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY;
         if ((f.attr & special & ~s.mask) != 0) continue;
+        f.attr &= detail_bits(s.detail);
         return 0;
     }
     s.close_fd();
     return DOS_NO_MORE_FILES;
+}
+
+// Splits a find pattern into its directory part ("" for the current one)
+// and its last component.
+void split_pattern(std::string_view pattern, std::string_view& dirpart, std::string_view& comp) {
+    dirpart = {};
+    comp = pattern;
+    size_t sep = pattern.find_last_of("\\/");
+    if (sep != std::string_view::npos) {
+        dirpart = pattern.substr(0, sep + 1);
+        comp = pattern.substr(sep + 1);
+    } else if (pattern.size() >= 2 && pattern[1] == ':') {
+        dirpart = pattern.substr(0, 2);
+        comp = pattern.substr(2);
+    }
+}
+
+// Find first in the host directory dir, known to exist.
+int start_search(const std::string& dir, bool is_root, std::string_view comp, uint8_t attr_mask,
+                 bool long_names, int detail, std::vector<TableKey> above, DosFind& f) {
+    int error = 0, fd = -1;
+    std::shared_ptr<DirTable> table = dir_table_open(dir, error, fd);
+    if (!table) return error;
+    auto s = std::make_shared<DosFindState>();
+    s->table = table;
+    s->dir = dir;
+    s->fd = fd;
+    s->dots = !is_root;
+    s->mask = attr_mask;
+    s->detail = detail;
+    s->started_ns = now_ns();
+    s->above = std::move(above);
+    s->pattern = std::string(comp);
+    s->wild = comp.find_first_of("*?") != std::string_view::npos;
+    s->long_names = long_names;
+    s->all = comp == "*.*" || comp == "????????.???" || (long_names && comp == "*");
+    s->fcb = fcb_form(comp);
+    if (!s->wild) {
+        if (comp == "." || comp == "..") {
+            s->single = -1;
+        } else {
+            const std::string* found = lookup(*table, comp);
+            if (found == nullptr && comp.size() > 1 && comp.back() == '.') {
+                std::string_view t = comp;
+                while (!t.empty() && t.back() == '.') t.remove_suffix(1);
+                if (!t.empty()) found = lookup(*table, t);
+            }
+            s->single = found != nullptr ? position_of(*table, *found) : -1;
+        }
+    }
+    f.state = s;
+    int e = advance(*s, f);
+    if (e != 0) return s->wild ? DOS_NO_MORE_FILES : DOS_FILE_NOT_FOUND;
+    return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The cached table for a directory of stat st, or a fresh reading (from fd
+// when it is open, else by path).
+std::shared_ptr<DirTable> table_for(const std::string& host_dir, const struct stat& st, int fd,
+                                    int& error) {
+    Key key{st.st_dev, st.st_ino};
+    auto it = cache.find(key);
+    if (it != cache.end() && still_same(*it->second, st)) {
+        it->second->used = ++use_clock;
+        return it->second;
+    }
+    std::shared_ptr<DirTable> previous = it != cache.end() ? it->second : nullptr;
+    std::shared_ptr<DirTable> t = fd >= 0 ? read_table(fd, st, previous.get(), error)
+                                          : read_table(host_dir, previous.get(), error);
+    if (!t) return nullptr;
+    if (previous) cached_names -= previous->host.size();
+    t->used = ++use_clock;
+    cache[Key{t->dev, t->ino}] = t;
+    cached_names += t->host.size();
+    evict();
+    return t;
 }
 
 }  // namespace
@@ -260,21 +460,29 @@ std::shared_ptr<DirTable> dir_table(const std::string& host_dir, int& error) {
         error = DOS_PATH_NOT_FOUND;
         return nullptr;
     }
-    Key key{st.st_dev, st.st_ino};
-    auto it = cache.find(key);
-    if (it != cache.end() && still_same(*it->second, st)) {
-        it->second->used = ++use_clock;
-        return it->second;
+    return table_for(host_dir, st, -1, error);
+}
+
+std::shared_ptr<DirTable> dir_table_open(const std::string& host_dir, int& error, int& fd) {
+    fd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        // Not readable (or gone): as far as a table serves without it.
+        if (fd >= 0) close(fd);
+        fd = -1;
+        return dir_table(host_dir, error);
     }
-    std::shared_ptr<DirTable> previous = it != cache.end() ? it->second : nullptr;
-    std::shared_ptr<DirTable> t = read_table(host_dir, previous.get(), error);
-    if (!t) return nullptr;
-    if (previous) cached_names -= previous->host.size();
-    t->used = ++use_clock;
-    cache[Key{t->dev, t->ino}] = t;
-    cached_names += t->host.size();
-    evict();
+    std::shared_ptr<DirTable> t = table_for(host_dir, st, fd, error);
+    if (!t) {
+        close(fd);
+        fd = -1;
+    }
     return t;
+}
+
+void table_used(const TableKey& key) {
+    auto it = cache.find(key);
+    if (it != cache.end()) it->second->used = ++use_clock;
 }
 
 int table_changed(const DirTable& t, const std::string& host_dir) {
@@ -319,56 +527,37 @@ void table_changed_by_us(const std::string& host_dir, bool was_current, const st
 
 using namespace dosi;
 
-int dos_find_first(std::string_view pattern, uint8_t attr_mask, DosFind& f, bool long_names) {
+int dos_find_first(std::string_view pattern, uint8_t attr_mask, DosFind& f, bool long_names,
+                   int detail) {
     f = DosFind();
     std::string_view dirpart, comp;
-    size_t sep = pattern.find_last_of("\\/");
-    if (sep != std::string_view::npos) {
-        dirpart = pattern.substr(0, sep + 1);
-        comp = pattern.substr(sep + 1);
-    } else if (pattern.size() >= 2 && pattern[1] == ':') {
-        dirpart = pattern.substr(0, 2);
-        comp = pattern.substr(2);
-    } else {
-        comp = pattern;
-    }
+    split_pattern(pattern, dirpart, comp);
     if (comp.empty()) return DOS_NO_MORE_FILES;
     Resolved r;
     std::string dir_text = dirpart.empty() ? std::string(".") : std::string(dirpart);
     if (dir_text.size() == 2 && dir_text[1] == ':') dir_text += '.';
-    if (int e = resolve(dir_text, r); e != 0) return e;
+    std::vector<TableKey> above;
+    if (int e = resolve(dir_text, r, false, &above); e != 0) return e;
     if (!r.found) return DOS_PATH_NOT_FOUND;
-    int error = 0;
-    std::shared_ptr<DirTable> table = dir_table(r.host, error);
-    if (!table) return error;
-    auto s = std::make_shared<DosFindState>();
-    s->table = table;
-    s->dir = r.host;
-    s->fd = open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    s->dots = !r.is_root;
-    s->mask = attr_mask;
-    s->pattern = std::string(comp);
-    s->wild = comp.find_first_of("*?") != std::string_view::npos;
-    s->long_names = long_names;
-    s->all = comp == "*.*" || comp == "????????.???" || (long_names && comp == "*");
-    s->fcb = fcb_form(comp);
-    if (!s->wild) {
-        if (comp == "." || comp == "..") {
-            s->single = -1;
-        } else {
-            const std::string* found = lookup(*table, comp);
-            if (found == nullptr && comp.size() > 1 && comp.back() == '.') {
-                std::string_view t = comp;
-                while (!t.empty() && t.back() == '.') t.remove_suffix(1);
-                if (!t.empty()) found = lookup(*table, t);
-            }
-            s->single = found != nullptr ? position_of(*table, *found) : -1;
-        }
-    }
-    f.state = s;
-    int e = advance(*s, f);
-    if (e != 0) return s->wild ? DOS_NO_MORE_FILES : DOS_FILE_NOT_FOUND;
-    return 0;
+    return start_search(r.host, r.is_root, comp, attr_mask, long_names, detail, std::move(above), f);
+}
+
+int dos_find_first_below(const DosFind& parent, std::string_view pattern, uint8_t attr_mask,
+                         DosFind& f, int detail) {
+    const DosFindState* p = parent.state.get();
+    if (p == nullptr || parent.long_name.empty() || parent.long_name == "." ||
+        parent.long_name == ".." || table_changed(*p->table, p->dir) != 0)
+        return dos_find_first(pattern, attr_mask, f, false, detail);
+    std::string_view dirpart, comp;
+    split_pattern(pattern, dirpart, comp);
+    f = DosFind();
+    if (comp.empty()) return DOS_NO_MORE_FILES;
+    std::string dir = join_host(p->dir, parent.long_name);
+    if (fault_vanished(dir)) return DOS_PATH_NOT_FOUND;
+    std::vector<TableKey> above = p->above;
+    above.push_back(TableKey{p->table->dev, p->table->ino});
+    for (const TableKey& k : above) table_used(k);
+    return start_search(dir, false, comp, attr_mask, false, detail, std::move(above), f);
 }
 
 int dos_find_next(DosFind& f) {

@@ -15,6 +15,13 @@
 
 namespace dosi {
 
+// The cache key of a directory's table.
+struct TableKey {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const TableKey&) const = default;
+};
+
 // ---------------------------------------------------------------------------
 // One directory's names: host names sorted by bytes and their 8.3 names.
 
@@ -27,6 +34,7 @@ struct DirTable {
     int64_t read_at_ns = 0;        // wall clock when the names were read
     std::vector<std::string> host; // sorted by bytes
     std::vector<std::string> alias;
+    std::vector<uint8_t> kind;     // d_type of each name (DT_UNKNOWN: not known)
     std::vector<char> dead;        // removed since the reading (kept until compacted)
     size_t dead_count = 0;
     // Lookup indexes (host -> alias, alias -> host, upper-cased host -> the
@@ -38,6 +46,18 @@ struct DirTable {
     // Where the search for a free ~N of each basis goes on (adds only).
     std::unordered_map<std::string, unsigned> next_n;
     uint64_t used = 0;             // LRU stamp of the cache
+    // user.DOSATTRIB of each entry as last read (empty until then, and
+    // again when names come or go): it serves again for the same inode while
+    // the inode's change time is the one it was read at (setting an extended
+    // attribute moves that time).
+    struct Stored {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        int64_t ctime_ns = 0;
+        int64_t read_ns = 0;       // wall clock when it was read
+        int hsa = -1;              // -1: no attribute
+    };
+    std::vector<Stored> stored;
 };
 
 std::string upper_ascii(std::string_view s);
@@ -57,6 +77,11 @@ void table_add(DirTable& t, const std::string& host);
 // The cached table of a host directory (read when missing or changed).
 // nullptr with a DOS error when the directory cannot be read.
 std::shared_ptr<DirTable> dir_table(const std::string& host_dir, int& error);
+// The same for a search, which keeps the directory open: fd gets a
+// descriptor of it (the caller closes it), or -1 when it cannot be opened.
+std::shared_ptr<DirTable> dir_table_open(const std::string& host_dir, int& error, int& fd);
+// The table's place in the cache is renewed, as a lookup through it would.
+void table_used(const TableKey& key);
 // 0 when the directory still matches the table, 1 when it changed, or a
 // negated DOS error when it is gone.
 int table_changed(const DirTable& t, const std::string& host_dir);
@@ -83,8 +108,9 @@ struct Resolved {
 };
 
 // Resolves a path (see dos.h). Wildcards are allowed in the last component
-// only when allow_wild.
-int resolve(std::string_view path, Resolved& r, bool allow_wild = false);
+// only when allow_wild. visited, when given, gets the tables looked through.
+int resolve(std::string_view path, Resolved& r, bool allow_wild = false,
+            std::vector<TableKey>* visited = nullptr);
 // The drive whose root covers a host path (longest root), 0 when none; rel
 // gets the components below that root.
 char drive_of_host(const std::string& host, std::vector<std::string>* rel);
@@ -104,6 +130,13 @@ int errno_to_dos(int e, int fallback);
 // Attribute byte of an entry from its stat and xattr (host path for xattr).
 uint8_t entry_attr(const std::string& host, std::string_view name, const struct stat& st,
                    bool dangling);
+// The same from H/S/A bits read before (-1: no user.DOSATTRIB).
+uint8_t entry_attr_from(std::string_view name, const struct stat& st, bool dangling, int stored);
+// The H/S/A bits in an entry's user.DOSATTRIB (a link's target's), or -1
+// when it has none: the entry at a host path, or name in the directory dir
+// open as dir_fd.
+int stored_hsa(const std::string& full);
+int stored_hsa_at(int dir_fd, const std::string& dir, const std::string& name);
 // H/S/A defaults of an entry without user.DOSATTRIB.
 uint8_t default_hsa(std::string_view name, bool is_dir);
 

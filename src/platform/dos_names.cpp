@@ -1,6 +1,8 @@
 // 8.3 names: which host names are valid 8.3 names, how the others get an
 // alias BASIS~N.EXT, and how a directory's names are looked up by DOS paths.
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <numeric>
 #include <string>
 #include <unordered_map>
@@ -10,7 +12,7 @@
 
 namespace dosi {
 
-static bool legal_83_char(unsigned char c) {
+static constexpr bool legal_83_char_slow(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return true;
     if (c >= 'a' && c <= 'z') return true;
     if (c >= '0' && c <= '9') return true;
@@ -23,6 +25,14 @@ static bool legal_83_char(unsigned char c) {
     }
 }
 
+static constexpr std::array<bool, 256> LEGAL_83 = [] {
+    std::array<bool, 256> ok{};
+    for (int c = 0; c < 256; ++c) ok[size_t(c)] = legal_83_char_slow(static_cast<unsigned char>(c));
+    return ok;
+}();
+
+static bool legal_83_char(unsigned char c) { return LEGAL_83[c]; }
+
 std::string upper_ascii(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -30,10 +40,11 @@ std::string upper_ascii(std::string_view s) {
     return out;
 }
 
-// Appends the alias form of s to out: upper case, blanks and dots dropped,
-// characters a short name cannot hold become '_' (one per UTF-8 character).
-static void alias_chars(std::string_view s, std::string& out) {
-    for (size_t i = 0; i < s.size(); ++i) {
+// Appends the alias form of s to out until out holds limit characters:
+// upper case, blanks and dots dropped, characters a short name cannot hold
+// become '_' (one per UTF-8 character).
+static void alias_chars(std::string_view s, std::string& out, size_t limit) {
+    for (size_t i = 0; i < s.size() && out.size() < limit; ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == ' ' || c == '.') continue;
         if (c >= 0xC0 && c < 0xF8) {
@@ -84,8 +95,8 @@ void dos_alias_basis(std::string_view name, std::string& basis, std::string& ext
         b = rest.substr(0, dot);
         e = rest.substr(dot + 1);
     }
-    alias_chars(b, basis);
-    alias_chars(e, ext);
+    alias_chars(b, basis, 8);
+    alias_chars(e, ext, 3);
     if (basis.size() > 8) basis.resize(8);
     if (ext.size() > 3) ext.resize(3);
     if (basis.empty()) basis = "_";
@@ -93,32 +104,102 @@ void dos_alias_basis(std::string_view name, std::string& basis, std::string& ext
 
 namespace dosi {
 
+// BASIS~N.EXT, the basis cut so that the name part stays within 8
+// characters (at least one character of it stays).
+static void alias_candidate_into(const std::string& basis, const std::string& ext, unsigned n,
+                                 std::string& out) {
+    char tail[16];
+    tail[0] = '~';
+    const size_t tail_size = size_t(std::to_chars(tail + 1, tail + sizeof tail, n).ptr - tail);
+    size_t keep = tail_size >= 8 ? 1 : 8 - tail_size;
+    out.assign(basis, 0, std::min(keep, basis.size()));
+    out.append(tail, tail_size);
+    if (!ext.empty()) {
+        out += '.';
+        out += ext;
+    }
+}
+
 static std::string alias_candidate(const std::string& basis, const std::string& ext, unsigned n) {
-    std::string tail = "~" + std::to_string(n);
-    size_t keep = tail.size() >= 8 ? 1 : 8 - tail.size();
-    std::string out = basis.substr(0, std::min(keep, basis.size())) + tail;
-    if (!ext.empty()) out += "." + ext;
+    std::string out;
+    alias_candidate_into(basis, ext, n, out);
     return out;
 }
+
+namespace {
+
+// The 8.3 names given out in a directory: an open-addressing set of views
+// into the table's alias strings, which stay where they are meanwhile.
+class NameSet {
+public:
+    explicit NameSet(size_t n) {
+        size_t cap = 16;
+        while (cap < n * 2) cap <<= 1;
+        slots_.assign(cap, std::string_view());
+        mask_ = cap - 1;
+    }
+    bool contains(std::string_view s) const { return !slots_[find(s)].empty(); }
+    // Adds s (which must outlive the set); false when it was there.
+    bool insert(std::string_view s) {
+        size_t i = find(s);
+        if (!slots_[i].empty()) return false;
+        slots_[i] = s;
+        return true;
+    }
+
+private:
+    size_t find(std::string_view s) const {
+        size_t i = std::hash<std::string_view>()(s) & mask_;
+        while (!slots_[i].empty() && slots_[i] != s) i = (i + 1) & mask_;
+        return i;
+    }
+    std::vector<std::string_view> slots_;
+    size_t mask_ = 0;
+};
+
+// The upper-case form of a name that is a valid 8.3 name (as
+// dos_is_valid_83), into out (12 characters at most); false for others.
+bool upper_83(std::string_view name, char* out, size_t& size) {
+    const size_t n = name.size();
+    if (n == 0 || n > 12) return false;
+    size_t dot = n;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '.' && dot == n) {
+            dot = i;
+            out[i] = '.';
+            continue;
+        }
+        if (!legal_83_char(c)) return false;
+        out[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : char(c);
+    }
+    if (dot == 0 || dot > 8) return false;
+    if (dot < n && (n - dot - 1 == 0 || n - dot - 1 > 3)) return false;
+    size = n;
+    return true;
+}
+
+}  // namespace
 
 void assign_aliases(DirTable& t, const DirTable* previous) {
     const size_t n = t.host.size();
     t.alias.assign(n, std::string());
     t.dead.assign(n, 0);
     t.dead_count = 0;
-    std::unordered_set<std::string> taken;
-    taken.reserve(n * 2);
+    if (t.kind.size() != n) t.kind.assign(n, 0);   // 0: type not known
+    NameSet taken(n);
     std::vector<char> done(n, 0);
 
     // Valid 8.3 names keep their upper-case form; among names differing only
     // in case the first by bytes keeps it (the all upper-case one if present).
     for (size_t i = 0; i < n; ++i) {
-        if (!dos_is_valid_83(t.host[i])) continue;
-        std::string up = upper_ascii(t.host[i]);
-        if (taken.insert(up).second) {
-            t.alias[i] = std::move(up);
-            done[i] = 1;
-        }
+        char up[12];
+        size_t size = 0;
+        if (!upper_83(t.host[i], up, size)) continue;
+        if (taken.contains(std::string_view(up, size))) continue;
+        t.alias[i].assign(up, size);
+        taken.insert(t.alias[i]);
+        done[i] = 1;
     }
     // Aliases this directory gave before stay while they are free.
     if (previous != nullptr && !previous->alias.empty()) {
@@ -131,30 +212,31 @@ void assign_aliases(DirTable& t, const DirTable* previous) {
                 if (done[i]) continue;
                 auto it = before.find(t.host[i]);
                 if (it == before.end()) continue;
-                std::string a(it->second);
-                if (taken.insert(a).second) {
-                    t.alias[i] = std::move(a);
-                    done[i] = 1;
-                }
+                if (taken.contains(it->second)) continue;
+                t.alias[i] = std::string(it->second);
+                taken.insert(t.alias[i]);
+                done[i] = 1;
             }
         }
     }
     // The rest, in byte order: BASIS~N.EXT with N the smallest free number.
     // Taken names only grow, so each basis resumes where it stopped.
     std::unordered_map<std::string, unsigned> next_n;
-    std::string basis, ext;
+    std::string basis, ext, key, a;
     for (size_t i = 0; i < n; ++i) {
         if (done[i]) continue;
         dos_alias_basis(t.host[i], basis, ext);
-        std::string key = basis + "." + ext;
+        key.assign(basis);
+        key += '.';
+        key += ext;
         unsigned& k = next_n.try_emplace(key, 1u).first->second;
         for (;; ++k) {
-            std::string a = alias_candidate(basis, ext, k);
-            if (taken.insert(a).second) {
-                t.alias[i] = std::move(a);
-                ++k;
-                break;
-            }
+            alias_candidate_into(basis, ext, k, a);
+            if (taken.contains(a)) continue;
+            t.alias[i] = a;
+            taken.insert(t.alias[i]);
+            ++k;
+            break;
         }
     }
 }
@@ -201,12 +283,15 @@ static void compact(DirTable& t) {
         if (out != i) {
             t.host[out] = std::move(t.host[i]);
             t.alias[out] = std::move(t.alias[i]);
+            t.kind[out] = t.kind[i];
         }
         ++out;
     }
     t.host.resize(out);
     t.alias.resize(out);
+    t.kind.resize(out);
     t.dead.assign(out, 0);
+    t.stored.clear();
     t.dead_count = 0;
 }
 
@@ -252,10 +337,13 @@ void table_add(DirTable& t, const std::string& host) {
         t.dead[pos] = 0;   // a removed name comes back
         --t.dead_count;
         t.alias[pos] = alias;
+        t.kind[pos] = 0;   // perhaps another type now
     } else {
         t.host.insert(it, host);
         t.alias.insert(t.alias.begin() + long(pos), alias);
+        t.kind.insert(t.kind.begin() + long(pos), 0);
         t.dead.insert(t.dead.begin() + long(pos), 0);
+        t.stored.clear();
     }
     t.by_host.emplace(host, alias);
     t.by_alias.emplace(alias, host);
