@@ -127,6 +127,20 @@ TEST(KeymapPress, EveryLetterHasTheWordTheProgramDispatchesOn)
         ASSERT_TRUE(p.wants_text);
         EXPECT_EQ(keymap_typed_word(p.scan, uint8_t('a' + i)), words[i]) << char('a' + i);
     }
+    // On other layouts a letter still gives its own word: "a" typed on the
+    // key where a US keyboard has Q, "z" on the US W key, "y" on the US Z key.
+    struct Moved {
+        int pos;
+        uint8_t ch;
+        uint16_t word;
+    } moved[] = {{keypos::A + ('q' - 'a'), 'a', 0x1E61},
+                 {keypos::A + ('w' - 'a'), 'z', 0x2C7A},
+                 {keypos::A + ('z' - 'a'), 'y', 0x1579},
+                 {keypos::A + ('q' - 'a'), 'A', 0x1E41}};
+    for (const Moved& m : moved) {
+        KeyPress p = keymap_press(m.pos, char(m.ch | 0x20), 0);
+        EXPECT_EQ(keymap_typed_word(p.scan, m.ch), m.word) << m.ch;
+    }
 }
 
 // Ctrl+letter follows the letter the layout puts on the key, the scan code

@@ -187,8 +187,17 @@ KeyPress keymap_press(int pos, char letter, int mods)
     return k;
 }
 
+// A letter carries the scan code of its key on the PC keyboard, whatever the
+// layout puts it on, so the letter keys act by what they type.
 uint16_t keymap_typed_word(int scan, uint8_t ch)
 {
+    static constexpr uint8_t LETTER_SCAN[26] = {
+        0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+        0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    if (scan != 0 && ch >= 'a' && ch <= 'z')
+        scan = LETTER_SCAN[ch - 'a'];
+    else if (scan != 0 && ch >= 'A' && ch <= 'Z')
+        scan = LETTER_SCAN[ch - 'A'];
     return static_cast<uint16_t>((scan & 0xFF) << 8 | ch);
 }
 
