@@ -235,35 +235,12 @@ void copy_directory(CopyRun& run, Panel& p, int index, const std::string& name)
 // result is no failure.
 bool panel_file_failed(CopyRun& run, int r, const std::string& name)
 {
-    struct Row {
-        int result;
-        const char* text;
-        int name_x;
-    };
-    static const Row rows[] = {
-        {COPY_NO_SPACE, "Out of free space! (Note file system)", 0},
-        {COPY_NO_SOURCE, "Can't open source file: ", 216},
-        {COPY_NO_TARGET, "Can't write destination file: ", 264},
-        {COPY_READ_ERROR, "Read error: ", 120},
-        {COPY_WRITE_ERROR, "Write error: ", 128},
-    };
-    for (const Row& row : rows) {
-        if (row.result != r)
-            continue;
-        status_clear();
-        if (r == COPY_NO_TARGET && (run.target_drive == 'A' || run.target_drive == 'B')) {
-            status_at(23, "Write error! Write protected disk?");
-        } else {
-            status_at(23, row.text);
-            if (row.name_x != 0)
-                status_at(row.name_x, name);
-        }
-        if (!(run.as && r == COPY_NO_SPACE))
-            reload_other_panel();
-        run.error_standing = true;
-        return true;
-    }
-    return false;
+    if (!show_copy_failure(r, name, run.target_drive, {"Out of free space! (Note file system)", 264}))
+        return false;
+    if (!(run.as && r == COPY_NO_SPACE))
+        reload_other_panel();
+    run.error_standing = true;
+    return true;
 }
 
 // Returns false when the command ends.

@@ -204,29 +204,7 @@ bool move_panel_entry(MoveRun& run, Panel& p, int index, const std::string& name
         r = move_one(run, from, name, to, listed, 143 + 8 * static_cast<int>(name.size()));
     run.last_result = r;
 
-    struct Row {
-        int result;
-        const char* text;
-        int name_x;
-    };
-    static const Row rows[] = {
-        {COPY_NO_SPACE, "Out of free space! (Note file system)  ", 0},
-        {COPY_NO_SOURCE, "Can't open source file: ", 216},
-        {COPY_NO_TARGET, "Can't write destination file: ", 256},
-        {COPY_READ_ERROR, "Read error: ", 120},
-        {COPY_WRITE_ERROR, "Write error: ", 128},
-    };
-    for (const Row& row : rows) {
-        if (row.result != r)
-            continue;
-        status_clear();
-        if (r == COPY_NO_TARGET && (run.target_drive == 'A' || run.target_drive == 'B')) {
-            status_at(23, "Write error! Write protected disk?");
-        } else {
-            status_at(23, row.text);
-            if (row.name_x != 0)
-                status_at(row.name_x, name);
-        }
+    if (show_copy_failure(r, name, run.target_drive, {"Out of free space! (Note file system)  ", 256})) {
         if (r != COPY_NO_SPACE)
             reload_other_panel();
         run.error_standing = true;

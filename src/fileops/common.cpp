@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fileops/copy_engine.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screen/input.h"
@@ -28,6 +29,37 @@ void status_at(int x, std::string_view text)
 {
     std::string t(text);
     draw_text(x, 3, t.c_str(), INK, PAPER);
+}
+
+bool show_copy_failure(int r, const std::string& name, char target_drive,
+                       const CopyFailureText& text)
+{
+    struct Row {
+        int result;
+        const char* text;
+        int name_x;
+    };
+    const Row rows[] = {
+        {COPY_NO_SPACE, text.out_of_space, 0},
+        {COPY_NO_SOURCE, "Can't open source file: ", 216},
+        {COPY_NO_TARGET, "Can't write destination file: ", text.no_target_name_x},
+        {COPY_READ_ERROR, "Read error: ", 120},
+        {COPY_WRITE_ERROR, "Write error: ", 128},
+    };
+    for (const Row& row : rows) {
+        if (row.result != r)
+            continue;
+        status_clear();
+        if (r == COPY_NO_TARGET && (target_drive == 'A' || target_drive == 'B')) {
+            status_at(23, "Write error! Write protected disk?");
+        } else {
+            status_at(23, row.text);
+            if (row.name_x != 0)
+                status_at(row.name_x, name);
+        }
+        return true;
+    }
+    return false;
 }
 
 bool escape_pressed()

@@ -16,6 +16,17 @@ std::string path_name(std::string_view short_name);
 
 // Draws text on the status line's row at x (INK on PAPER).
 void status_at(int x, std::string_view text);
+
+// The status line of a file that failed to copy: the message of its result
+// (copy engine codes) with the file's name where the message names it, or the
+// write-protection message for a floppy target. `out_of_space` and
+// `no_target_name_x` are the command's own wording. False when r is no failure.
+struct CopyFailureText {
+    const char* out_of_space;
+    int no_target_name_x;
+};
+bool show_copy_failure(int r, const std::string& name, char target_drive,
+                       const CopyFailureText& text);
 // A waiting key is read; true when it was Escape. False when none waits.
 bool escape_pressed();
 // Waits for a key and returns its character (27 for Escape; also when input ends).
