@@ -26,8 +26,6 @@ const Gadget DRIVE_GADGETS[] = {
     {7, 278, 247, 120, 12}, {8, 278, 259, 120, 12}, {GADGET_END, 0, 0, 0, 0},
 };
 
-const uint8_t* main_at(int x, int y) { return MainPicture + y * SCREEN_W + x; }
-const uint8_t* box_at(int x, int y) { return BoxPicture + y * SCREEN_W + x; }
 
 struct Dialog {
     int count = 0;

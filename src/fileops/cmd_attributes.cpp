@@ -41,7 +41,6 @@ const char choice_letter[ARCHIVE + 1] = {'R', 'S', 'H', 'A'};
 
 bool saved_choices[CHOICES];
 
-const uint8_t* main_at(int x, int y) { return MainPicture + y * SCREEN_W + x; }
 
 void draw_box(int choice, bool ticked)
 {

@@ -16,13 +16,6 @@
 
 namespace {
 
-const Gadget confirm_gadgets[] = {
-    {1, 217, 132, 69, 25},
-    {2, 217, 161, 69, 25},
-    {GADGET_END, 0, 0, 0, 0},
-};
-
-const uint8_t* main_at(int x, int y) { return MainPicture + y * SCREEN_W + x; }
 
 // The question before whole directories go; true when confirmed.
 bool confirm_delete()
@@ -38,21 +31,11 @@ bool confirm_delete()
     for (;;) {
         if (plat_close_requested())
             break;
-        pointer_pass();
-        int code = hit_test(confirm_gadgets, mouse_x, mouse_y);
-        if (mouse_buttons == 1 && code == 1) {
-            hide_pointer();
-            put_sprite(main_at(559, 239), 217, 132, 69, 25);
-            confirmed = true;
+        const int choice = ok_cancel_pass();
+        if (choice >= 0) {
+            confirmed = choice == 1;
             break;
         }
-        if (mouse_buttons == 1 && code == 2) {
-            hide_pointer();
-            put_sprite(main_at(559, 239), 217, 161, 69, 25);
-            break;
-        }
-        if (mouse_buttons == 2)
-            break;
         if (key_waiting() && read_char() == 27)
             break;
     }

@@ -19,13 +19,6 @@
 
 namespace {
 
-const Gadget search_gadgets[] = {
-    {1, 217, 132, 69, 25},
-    {2, 217, 161, 69, 25},
-    {GADGET_END, 0, 0, 0, 0},
-};
-
-const uint8_t* main_at(int x, int y) { return MainPicture + y * SCREEN_W + x; }
 
 void lower_in_place(std::string& s)
 {
@@ -117,21 +110,11 @@ std::string ask_pattern()
                 break;
             }
         }
-        pointer_pass();
-        const int code = hit_test(search_gadgets, mouse_x, mouse_y);
-        if (mouse_buttons == 1 && code == 1) {
-            hide_pointer();
-            put_sprite(main_at(559, 239), 217, 132, 69, 25);
-            accepted = true;
+        const int choice = ok_cancel_pass();
+        if (choice >= 0) {
+            accepted = choice == 1;
             break;
         }
-        if (mouse_buttons == 1 && code == 2) {
-            hide_pointer();
-            put_sprite(main_at(559, 239), 217, 161, 69, 25);
-            break;
-        }
-        if (mouse_buttons == 2)
-            break;
     }
     wait_release();
     hide_pointer();

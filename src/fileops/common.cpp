@@ -62,6 +62,23 @@ bool show_copy_failure(int r, const std::string& name, char target_drive,
     return false;
 }
 
+int ok_cancel_pass()
+{
+    static const Gadget buttons[] = {
+        {1, 217, 132, 69, 25},
+        {2, 217, 161, 69, 25},
+        {GADGET_END, 0, 0, 0, 0},
+    };
+    pointer_pass();
+    const int code = hit_test(buttons, mouse_x, mouse_y);
+    if (mouse_buttons == 1 && (code == 1 || code == 2)) {
+        hide_pointer();
+        put_sprite(main_at(559, 239), 217, code == 1 ? 132 : 161, 69, 25);
+        return code == 1 ? 1 : 0;
+    }
+    return mouse_buttons == 2 ? 0 : -1;
+}
+
 bool escape_pressed()
 {
     if (!key_waiting())

@@ -33,6 +33,10 @@ bool escape_pressed();
 int wait_key();
 // One pass of a modal loop: read the mouse, wait for the retrace, draw the pointer.
 void pointer_pass();
+// One pass of the standard OK/Cancel box (OK at (217,132), Cancel at
+// (217,161)): 1 OK and 0 Cancel, each drawn pressed; 0 also for a right
+// click; -1 while nothing was chosen.
+int ok_cancel_pass();
 // Waits until no mouse button is held (the pointer follows meanwhile).
 void wait_release();
 // Buttons of the command grid: the pressed overlay and the normal look.

@@ -39,7 +39,6 @@ const Label labels[] = {
     {192, 208, 84, 313, 144, 141},  // make directory
 };
 
-const uint8_t* main_at(int x, int y) { return MainPicture + y * SCREEN_W + x; }
 
 // The long-name editor's state.
 struct LongEdit {

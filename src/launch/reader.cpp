@@ -35,8 +35,6 @@ const Gadget READER_GADGETS[] = {
     {7, 219, 460, 47, 17},  {8, 0, 0, 17, 17},     {GADGET_END, 0, 0, 0, 0},
 };
 
-const uint8_t* main_at(int x, int y) { return MainPicture + y * SCREEN_W + x; }
-const uint8_t* box_at(int x, int y) { return BoxPicture + y * SCREEN_W + x; }
 
 // The line table keeps its room from one file to the next.
 std::vector<uint64_t> line_table;

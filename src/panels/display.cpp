@@ -24,7 +24,6 @@ int clear_x(int side) { return side == 1 ? 3 : 338; }
 int area_x(int side) { return side == 1 ? 2 : 337; }
 int track_x(int side) { return side == 1 ? 296 : 631; }
 
-const uint8_t* main_at(int x, int y) { return MainPicture + y * SCREEN_W + x; }
 
 int32_t last_top_index(const Panel& p) { return std::max(p.entry_count - PANEL_ROWS, 0); }
 

@@ -22,7 +22,6 @@ namespace {
 int32_t click_row = 0;           // the view row where the last click or drag ended
 std::string shown_long_name;     // what show_long_name put up last
 
-const uint8_t* main_at(int x, int y) { return MainPicture + y * SCREEN_W + x; }
 
 struct Button {
     int x, y, w, h;              // on the screen

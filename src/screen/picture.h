@@ -8,6 +8,10 @@ extern uint8_t* MainPicture;            // qmdata1.dat, 640x480
 extern uint8_t* BoxPicture;             // qmdata2.dat, 640x480
 extern uint8_t Palette[768];            // 8-bit red, green, blue
 
+// The point (x, y) of a 640-wide picture, as a source for put_block/put_sprite.
+inline const uint8_t* main_at(int x, int y) { return MainPicture + y * 640 + x; }
+inline const uint8_t* box_at(int x, int y) { return BoxPicture + y * 640 + x; }
+
 constexpr int PICTURE_640 = 1;          // load_picture kinds 1 and 2: 640x480
 constexpr int PICTURE_320 = 3;          // the blanker picture: 320x200
 
