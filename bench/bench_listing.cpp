@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "fileops/walk.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 extern char** environ;
 

@@ -21,7 +21,7 @@
 #include "launch/reader.h"
 #include "panels/panel.h"
 #include "platform/backend.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "screen/input.h"
 #include "screen/picture.h"
 #include "screen/screen.h"

@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "fileops/fs.h"
-#include "platform/dos.h"
+#include "dos/fs.h"
+#include "dos/dos.h"
 
 namespace {
 

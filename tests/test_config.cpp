@@ -10,7 +10,7 @@
 #include "app/startup.h"
 #include "config/config.h"
 #include "config/config_text.h"
-#include "fileops/fs.h"
+#include "dos/fs.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 struct DosTree {
     std::string root;        // host directory of the tree

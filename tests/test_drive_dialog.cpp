@@ -6,8 +6,8 @@
 
 #include "app/commands.h"
 #include "drives/drive_dialog.h"
-#include "drives/drives.h"
-#include "platform/dos.h"
+#include "dos/drive_table.h"
+#include "dos/dos.h"
 #include "support/qm_test.h"
 #include "test_dos_fixture.h"
 #include "test_panels_fixture.h"
@@ -63,12 +63,12 @@ TEST_F(DriveDialogTest, LetterKeySelectsDrive)
 {
     ASSERT_EQ(dos_chdir("D:\\SUB"), DOS_OK);
     run("wait 1\nkey d\nwait 3\n");
-    EXPECT_EQ(current_drive, 'D');
+    EXPECT_EQ(current_drive(), 'D');
     EXPECT_EQ(panels[1].path, "D:\\SUB");
     EXPECT_EQ(panels[1].entry_count, 2);
     // A letter that is not in the table does nothing; the close button closes.
     run("wait 1\nkey q\nwait 1\nclick 340 285\nwait 2\n");
-    EXPECT_EQ(current_drive, 'D');
+    EXPECT_EQ(current_drive(), 'D');
     EXPECT_EQ(panels[1].path, "D:\\SUB");
 }
 
@@ -76,7 +76,7 @@ TEST_F(DriveDialogTest, ClickOnRowSelectsDrive)
 {
     // Rows: A, B, C, D from y 211.
     run("wait 1\nclick 300 250\nwait 3\n");
-    EXPECT_EQ(current_drive, 'D');
+    EXPECT_EQ(current_drive(), 'D');
     EXPECT_EQ(panels[1].path, "D:\\");
     // A row below the last drive selects nothing.
     run("wait 1\nclick 300 262\nwait 1\nclick 0 0 right\nwait 2\n");
@@ -90,7 +90,7 @@ TEST_F(DriveDialogTest, NotReadyDriveShowsMessageAndStays)
     main_pic[235 * SCREEN_W + 5] = 77;
     const std::string lines = "wait 1\nclick 300 214\nwait 2\nscreenshot msg.pcx\nclick 250 240\nwait 2\nkey c\nwait 3\n";
     run(lines);
-    EXPECT_EQ(current_drive, 'C');
+    EXPECT_EQ(current_drive(), 'C');
     EXPECT_EQ(panels[1].path, "C:\\");
     Picture shot;
     ASSERT_TRUE(read_picture(testing::TempDir() + "/msg.pcx", 640, 480, shot));

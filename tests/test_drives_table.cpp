@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "drives/drives.h"
+#include "dos/drive_table.h"
 
 TEST(DrivesTable, SwitchingAndReadiness) {
     DosTree t;
@@ -12,7 +12,7 @@ TEST(DrivesTable, SwitchingAndReadiness) {
     ASSERT_EQ(dos_map_drive("E=" + t.host("e")), 0);
     ASSERT_EQ(dos_map_drive("F=" + t.host("gone")), 0);
     ASSERT_EQ(dos_map_drive("B=" + t.host("floppy")), 0);
-    current_drive = 'C';
+    dos_set_drive('C');
     struct Case {
         char letter;
         int result;
@@ -22,13 +22,13 @@ TEST(DrivesTable, SwitchingAndReadiness) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(change_drive(c.letter), c.result) << c.letter;
-        EXPECT_EQ(current_drive, c.current_after) << c.letter;
+        EXPECT_EQ(current_drive(), c.current_after) << c.letter;
         EXPECT_EQ(dos_get_drive(), c.current_after) << c.letter;
     }
     build_drive_table();
     EXPECT_STREQ(drive_table.letters, "ABCEF");
     EXPECT_EQ(drive_table.count, 5);
-    EXPECT_EQ(current_drive, 'C');   // building the table switches nothing
+    EXPECT_EQ(current_drive(), 'C');   // building the table switches nothing
 }
 
 TEST(DrivesTable, VolumeLabels) {
@@ -55,7 +55,7 @@ TEST(DrivesTable, VolumeLabels) {
 
 TEST(DrivesTable, DiskSpaceIsSixtyFourBit) {
     DosTree t;
-    current_drive = 'C';
+    dos_set_drive('C');
     int64_t total = disk_space('C');
     ASSERT_GT(total, 0);
     EXPECT_EQ(disk_space_info.bytes_per_sector, 512);
@@ -67,5 +67,5 @@ TEST(DrivesTable, DiskSpaceIsSixtyFourBit) {
     DiskSpace before = disk_space_info;
     EXPECT_EQ(disk_space('A'), total);
     EXPECT_EQ(disk_space_info.total_clusters, before.total_clusters);
-    EXPECT_EQ(current_drive, 'C');
+    EXPECT_EQ(current_drive(), 'C');
 }

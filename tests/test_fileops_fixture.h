@@ -15,10 +15,10 @@
 
 #include "app/main_loop.h"
 #include "config/settings.h"
-#include "drives/drives.h"
+#include "dos/drive_table.h"
 #include "panels/panel.h"
 #include "platform/backend.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "screen/input.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
@@ -39,6 +39,7 @@ struct FileOpsTest : ::testing::Test {
     {
         plat_options = PlatformOptions{};
         plat_options.headless = true;
+        screen_connect_platform();
         plat_init();
         headless_set_script("", "");
         plat.close_requested = false;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "fileops/fs.h"
+#include "dos/fs.h"
 
 TEST(FsPaths, PathUpAndAppend) {
     struct Up {

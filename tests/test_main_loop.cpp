@@ -26,6 +26,7 @@ struct LoopTest : ::testing::Test {
     {
         plat_options = PlatformOptions{};
         plat_options.headless = true;
+        screen_connect_platform();
         plat_init();
         headless_set_script("", "");
         // Every glyph but the blank inks its top-left pixel.

@@ -10,6 +10,8 @@
 
 #include "app/main_loop.h"
 #include "config/settings.h"
+#include "launch/open.h"
+#include "panels/commands.h"
 #include "panels/panel.h"
 #include "platform/backend.h"
 #include "screen/input.h"
@@ -27,7 +29,9 @@ struct PanelScreen : ::testing::Test {
     {
         plat_options = PlatformOptions{};
         plat_options.headless = true;
+        screen_connect_platform();
         plat_init();
+        open_entry_action = open_panel_entry;
         headless_set_script("", "");
         plat.close_requested = false;
         for (int code = 33; code < 240; code++) {

@@ -9,7 +9,7 @@
 
 #include "app/commands.h"
 #include "launch/reader.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "support/qm_test.h"
 #include "test_dos_fixture.h"
 #include "test_panels_fixture.h"

@@ -204,6 +204,7 @@ struct MouseTest : ::testing::Test {
     {
         plat_options = PlatformOptions{};
         plat_options.headless = true;
+        screen_connect_platform();
         plat_init();
         smooth_mouse = 1;
     }
@@ -265,23 +266,23 @@ TEST_F(ScreenTest, PointerNearCornerRestoresExactlyItsPart)
     for (int i = 0; i < SCREEN_BYTES; i++)
         screen[i] = uint8_t(i % 200 + 1);
     std::vector<uint8_t> before(screen, screen + SCREEN_BYTES);
-    settings.mouse_shape = 0;
+    pointer_shape = 0;
     pointer_hidden = 1;
     mouse_x = 630;
     mouse_y = 470;
     draw_pointer();
-    EXPECT_EQ(settings.mouse_shape, 1);
+    EXPECT_EQ(pointer_shape, 1);
     int covered = 0;
     for (int i = 0; i < SCREEN_BYTES; i++)
         covered += screen[i] == 50 && before[i] != 50;
     EXPECT_GE(covered, 90);
     hide_pointer();
     EXPECT_TRUE(std::equal(before.begin(), before.end(), screen));
-    settings.mouse_shape = 20;
+    pointer_shape = 20;
     draw_pointer();
-    EXPECT_EQ(settings.mouse_shape, 14);
+    EXPECT_EQ(pointer_shape, 14);
     hide_pointer();
-    settings.mouse_shape = 1;
+    pointer_shape = 1;
     MainPicture = main_pic.data();
 }
 

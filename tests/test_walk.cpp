@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "fileops/fs.h"
+#include "dos/fs.h"
 #include "fileops/walk.h"
 
 namespace {

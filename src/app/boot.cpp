@@ -6,21 +6,21 @@
 #include "config/config.h"
 #include "config/presets.h"
 #include "config/settings.h"
-#include "drives/drives.h"
-#include "platform/dos.h"
+#include "dos/drive_table.h"
+#include "dos/dos.h"
 #include "platform/platform.h"
-#include "fileops/fs.h"
+#include "dos/fs.h"
 
 int boot_read_config() { return read_config(); }
 void boot_install_defaults() { install_defaults(settings); }
 bool boot_lfn_missing() { return lfn_available() != 0; }
-void boot_set_current_drive(char letter) { current_drive = letter; }
+void boot_set_current_drive(char letter) { (void)dos_set_drive(letter); }  // a drive that is not ready keeps the start drive
 
 void boot_drive_table()
 {
     build_drive_table();
     floppy_retries = 5;
-    change_drive(current_drive);
+    change_drive(current_drive());
 }
 
 int boot_drive_map()

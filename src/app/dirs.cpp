@@ -1,8 +1,8 @@
 // The loop's directory and drive steps, carried out by the drive layer.
 #include "app/dirs.h"
 
-#include "drives/drives.h"
-#include "platform/dos.h"
+#include "dos/drive_table.h"
+#include "dos/dos.h"
 
 int enter_directory(const std::string& path)
 {
@@ -18,7 +18,7 @@ void select_drive(char letter)
 
 char current_drive_letter()
 {
-    return current_drive;
+    return current_drive();
 }
 
 std::string start_directory()

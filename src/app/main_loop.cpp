@@ -13,12 +13,6 @@
 #include "screen/screen.h"
 #include "screen/text.h"
 
-int32_t status_timer = 0;
-int32_t idle_passes = 0;
-int32_t double_click_timer = 0;
-int32_t quit_requested = 0;
-int32_t other_dir_tried = 0;
-int32_t blanker_test = 0;
 
 static int32_t last_x = -1, last_y = -1;
 
@@ -45,24 +39,10 @@ const Gadget main_gadgets[] = {
 // ---------------------------------------------------------------------------
 // Small helpers of the modal boxes
 
-static void pointer_pass()
-{
-    read_mouse(mouse_x, mouse_y, mouse_buttons);
-    wait_retrace();
-    draw_pointer();
-}
-
-void wait_buttons_released()
-{
-    read_mouse(mouse_x, mouse_y, mouse_buttons);
-    while (mouse_buttons != 0 && !plat_close_requested())
-        pointer_pass();
-}
-
 // The boxes stay until a key (read and dropped) or a button.
 static void wait_key_or_click()
 {
-    wait_buttons_released();
+    wait_release();
     for (;;) {
         pointer_pass();
         if (bios_key_peek()) {
@@ -98,7 +78,7 @@ void about_box()
     hide_pointer();
     put_block(work_buffer, 196, 142, 248, 180, 248);
     put_block(MainPicture + 0 * SCREEN_W + 594, 594, 0, 46, 17, SCREEN_W);
-    wait_buttons_released();
+    wait_release();
     status_clear();
 }
 
@@ -111,7 +91,7 @@ void key_help()
     wait_key_or_click();
     hide_pointer();
     put_block(work_buffer, 215, 146, 210, 119, 210);
-    wait_buttons_released();
+    wait_release();
 }
 
 void show_free_memory()
@@ -240,7 +220,7 @@ static void reread_panel_button(int side)
     put_block(MainPicture + 55 * SCREEN_W + 25, x, 17, 41, 20, SCREEN_W);
     fill_rect(side == 1 ? 2 : 337, 49, 292, 306, PANEL_PAPER);
     load_panel(side);
-    wait_buttons_released();
+    wait_release();
     hide_pointer();
     put_block(MainPicture + 17 * SCREEN_W + x, x, 17, 41, 20, SCREEN_W);
 }

@@ -5,13 +5,8 @@
 #include <cstdint>
 
 #include "screen/input.h"
+#include "screen/modal.h"
 
-extern int32_t status_timer;
-extern int32_t idle_passes;
-extern int32_t double_click_timer;
-extern int32_t quit_requested;
-extern int32_t other_dir_tried;
-extern int32_t blanker_test;
 
 extern const Gadget main_gadgets[];
 
@@ -26,7 +21,6 @@ void about_box();
 void key_help();
 void show_free_memory();
 void draw_ready_line();
-void wait_buttons_released();
 
 // The directory and drive steps of the loop (the DOS personality does the work).
 void sync_with_active_panel(bool enter_floppies);

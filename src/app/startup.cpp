@@ -7,6 +7,8 @@
 #include "app/dirs.h"
 #include "app/main_loop.h"
 #include "config/settings.h"
+#include "launch/open.h"
+#include "panels/commands.h"
 #include "panels/panel.h"
 #include "platform/platform.h"
 #include "screen/input.h"
@@ -14,7 +16,6 @@
 #include "screen/screen.h"
 #include "screen/text.h"
 
-std::string program_dir;
 
 static uint8_t black_palette[768];
 
@@ -132,7 +133,7 @@ static int start_up()
     if (!mouse_present())
         return fatal_error(5), 1;
     mouse_save_driver_settings();
-    mouse_setup();
+    mouse_setup(settings.xspeed, settings.yspeed);
     if (vesa_memory_kb() < 512)
         return fatal_error(4), 1;
     if (vesa_mode_info() != 0)
@@ -174,6 +175,8 @@ static void release_buffers()
 
 int program_main()
 {
+    screen_connect_platform();
+    open_entry_action = open_panel_entry;
     if (plat_init() != 0) {
         plat_shutdown();
         return 2;

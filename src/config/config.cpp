@@ -2,9 +2,10 @@
 
 #include <new>
 
-#include "app/startup.h"
+#include "screen/input.h"
+#include "screen/modal.h"
 #include "config/config_text.h"
-#include "fileops/fs.h"
+#include "dos/fs.h"
 #include "platform/hostfile.h"
 #include "platform/platform.h"
 
@@ -113,6 +114,8 @@ int read_config_into(Settings& out)
         if (s.win_long_names == 1 && lfn_available() != 0)
             s.win_long_names = 0;
         out = std::move(s);
+        if (&out == &settings)
+            pointer_shape = out.mouse_shape;
     } catch (const std::bad_alloc&) {
         return 2;
     }

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/commands.h"
-#include "drives/drives.h"
+#include "drives/commands.h"
+#include "dos/drive_table.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "platform/platform.h"
+#include "screen/modal.h"
 #include "screen/input.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
@@ -34,27 +35,13 @@ struct Dialog {
     std::string rows[VISIBLE];  // texts of the visible rows
 };
 
-void pointer_pass()
-{
-    read_mouse(mouse_x, mouse_y, mouse_buttons);
-    wait_retrace();
-    draw_pointer();
-}
-
-void wait_release()
-{
-    read_mouse(mouse_x, mouse_y, mouse_buttons);
-    while (mouse_buttons != 0 && !plat_close_requested())
-        pointer_pass();
-}
-
 void draw_row(const Dialog& d, int row, int paper)
 {
     if (row < 0 || row >= VISIBLE || d.top + row >= d.count)
         return;
     const char letter = drive_table.letters[d.top + row];
     hide_pointer();
-    draw_text(278, 211 + 12 * row, d.rows[row].c_str(), letter == current_drive ? 7 : INK, paper);
+    draw_text(278, 211 + 12 * row, d.rows[row].c_str(), letter == current_drive() ? 7 : INK, paper);
 }
 
 void build_rows(Dialog& d)
@@ -205,7 +192,7 @@ void drive_dialog()
     d.count = std::clamp(drive_table.count, 0, 26);
     int current = 0;
     for (int i = 0; i < d.count; i++)
-        if (drive_table.letters[i] == current_drive)
+        if (drive_table.letters[i] == current_drive())
             current = i;
     hide_pointer();
     get_block(work_buffer, 240, 181, 169, 129);

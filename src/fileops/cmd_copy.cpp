@@ -3,18 +3,18 @@
 // name of each selected entry.
 #include <vector>
 
-#include "app/commands.h"
+#include "fileops/commands.h"
 #include "config/settings.h"
-#include "drives/drives.h"
+#include "dos/drive_table.h"
 #include "fileops/common.h"
 #include "fileops/copy_engine.h"
 #include "fileops/file_errors.h"
-#include "fileops/fs.h"
+#include "dos/fs.h"
 #include "fileops/name_entry.h"
 #include "fileops/selection_list.h"
 #include "fileops/walk.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "screen/input.h"
 #include "screen/picture.h"
 #include "screen/screen.h"

@@ -1,13 +1,13 @@
 // The Delete command: selected files, and selected directories with their
 // whole trees (a link is removed itself, never followed).
-#include "app/commands.h"
-#include "app/main_loop.h"
+#include "fileops/commands.h"
+#include "screen/modal.h"
 #include "config/settings.h"
-#include "drives/drives.h"
+#include "dos/drive_table.h"
 #include "fileops/common.h"
 #include "fileops/walk.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/picture.h"

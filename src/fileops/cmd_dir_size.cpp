@@ -2,13 +2,13 @@
 // field, and the total of a whole drive.
 #include "fileops/dir_size.h"
 
-#include "app/commands.h"
-#include "app/main_loop.h"
-#include "drives/drives.h"
+#include "fileops/commands.h"
+#include "screen/modal.h"
+#include "dos/drive_table.h"
 #include "fileops/common.h"
 #include "fileops/walk.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/text.h"

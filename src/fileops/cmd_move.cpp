@@ -3,17 +3,17 @@
 // is complete. Directories are made in the target, emptied and removed.
 #include <vector>
 
-#include "app/commands.h"
-#include "app/main_loop.h"
+#include "fileops/commands.h"
+#include "screen/modal.h"
 #include "config/settings.h"
-#include "drives/drives.h"
+#include "dos/drive_table.h"
 #include "fileops/common.h"
 #include "fileops/copy_engine.h"
 #include "fileops/file_errors.h"
-#include "fileops/fs.h"
+#include "dos/fs.h"
 #include "fileops/walk.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/text.h"

@@ -1,14 +1,14 @@
 // The Rename command: a name entry box for each selected entry in turn.
 #include <cstring>
 
-#include "app/commands.h"
-#include "app/main_loop.h"
+#include "fileops/commands.h"
+#include "screen/modal.h"
 #include "config/settings.h"
 #include "fileops/common.h"
-#include "fileops/fs.h"
+#include "dos/fs.h"
 #include "fileops/name_entry.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/text.h"

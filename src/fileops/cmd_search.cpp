@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "app/commands.h"
-#include "app/main_loop.h"
-#include "drives/drives.h"
+#include "fileops/commands.h"
+#include "screen/modal.h"
+#include "dos/drive_table.h"
 #include "fileops/common.h"
 #include "fileops/name_entry.h"
 #include "fileops/walk.h"
 #include "launch/reader.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/picture.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "fileops/copy_engine.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/picture.h"
@@ -89,27 +89,6 @@ bool escape_pressed()
 int wait_key()
 {
     return read_char();
-}
-
-void pointer_pass()
-{
-    read_mouse(mouse_x, mouse_y, mouse_buttons);
-    wait_retrace();
-    draw_pointer();
-}
-
-void wait_release()
-{
-    read_mouse(mouse_x, mouse_y, mouse_buttons);
-    while (mouse_buttons != 0 && !plat_close_requested())
-        pointer_pass();
-}
-
-void press_grid_button(int x, int y, int width)
-{
-    hide_pointer();
-    const int sy = width == 128 ? 116 : 96;
-    put_sprite(MainPicture + sy * SCREEN_W + 7, x, y, width, 18);
 }
 
 void restore_from_main(int x, int y, int w, int h)

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "panels/panel.h"
+#include "screen/modal.h"
 
 // Kind letter tests: 'd' / 'f' selected, 'D' / 'F' not.
 inline char entry_kind(const DirEntry& e) { return e.text[ENTRY_KIND]; }
@@ -31,16 +32,11 @@ bool show_copy_failure(int r, const std::string& name, char target_drive,
 bool escape_pressed();
 // Waits for a key and returns its character (27 for Escape; also when input ends).
 int wait_key();
-// One pass of a modal loop: read the mouse, wait for the retrace, draw the pointer.
-void pointer_pass();
 // One pass of the standard OK/Cancel box (OK at (217,132), Cancel at
 // (217,161)): 1 OK and 0 Cancel, each drawn pressed; 0 also for a right
 // click; -1 while nothing was chosen.
 int ok_cancel_pass();
-// Waits until no mouse button is held (the pointer follows meanwhile).
-void wait_release();
-// Buttons of the command grid: the pressed overlay and the normal look.
-void press_grid_button(int x, int y, int width = 127);
+// The normal look of a piece of the main screen, from the main picture.
 void restore_from_main(int x, int y, int w, int h);
 
 // Paths: the drive letter (upper case), the last component, joining.

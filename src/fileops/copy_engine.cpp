@@ -8,9 +8,9 @@
 #include <string>
 
 #include "config/settings.h"
-#include "drives/drives.h"
+#include "dos/drive_table.h"
 #include "fileops/common.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/text.h"

@@ -2,7 +2,7 @@
 // editor that only appends and deletes at the end otherwise.
 #include "fileops/name_entry.h"
 
-#include "app/main_loop.h"
+#include "screen/modal.h"
 #include "config/settings.h"
 #include "fileops/common.h"
 #include "platform/platform.h"

@@ -1,10 +1,10 @@
 #include "fileops/selection_list.h"
 
-#include "drives/drives.h"
+#include "dos/drive_table.h"
 #include "fileops/common.h"
 #include "fileops/walk.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "screen/input.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "fileops/fs.h"
+#include "dos/fs.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 // Limits: deepest level that can be entered, and the working path buffer
 // (with its zero). A directory is entered only when its path leaves room

@@ -2,13 +2,13 @@
 // the FILETYPES table names for their extension.
 #include "launch/open.h"
 
-#include "app/main_loop.h"
+#include "screen/modal.h"
 #include "config/config.h"
 #include "config/settings.h"
-#include "fileops/fs.h"
+#include "dos/fs.h"
 #include "launch/reader.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/screen.h"
@@ -122,6 +122,6 @@ void switch_to_text_screen()
 
 void switch_back_to_graphics()
 {
-    mouse_setup();
+    mouse_setup(settings.xspeed, settings.yspeed);
     restore_screen();
 }

@@ -8,11 +8,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/commands.h"
-#include "app/main_loop.h"
+#include "launch/commands.h"
+#include "screen/modal.h"
 #include "config/settings.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/picture.h"
@@ -131,15 +131,6 @@ void show_position(const Reader& r, const char* tail)
 bool any_button()
 {
     return mouse_buttons != 0 && !plat_close_requested();
-}
-
-void wait_release()
-{
-    while (any_button()) {
-        read_mouse(mouse_x, mouse_y, mouse_buttons);
-        wait_retrace();
-        draw_pointer();
-    }
 }
 
 int leave(Reader& r, int result)
@@ -447,7 +438,7 @@ void read_selected_files()
         }
     }
     status_timer = 0;
-    wait_buttons_released();
+    wait_release();
     hide_pointer();
     put_block(main_at(128, 384), 128, 384, 127, 18, SCREEN_W);
 }

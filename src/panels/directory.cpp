@@ -5,7 +5,7 @@
 
 #include "config/settings.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/main_loop.h"
+#include "screen/modal.h"
 #include "config/config.h"
 #include "config/settings.h"
-#include "drives/drives.h"
+#include "dos/drive_table.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/picture.h"
@@ -219,7 +219,7 @@ void load_panel(int side)
     // A drive whose space cannot be read shows 0 free bytes rather than
     // the figure of whichever drive was asked last.
     p.free_bytes = 0;
-    if (!p.path.empty() && disk_space(p.path[0]) >= 0 && current_drive == upper(p.path[0]))
+    if (!p.path.empty() && disk_space(p.path[0]) >= 0 && current_drive() == upper(p.path[0]))
         p.free_bytes = static_cast<uint64_t>(std::max<int64_t>(disk_space_info.free_bytes, 0));
     if (p.entry_count <= 0) {
         p.total_bytes = 0;

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/commands.h"
-#include "app/main_loop.h"
+#include "panels/commands.h"
+#include "screen/modal.h"
 #include "config/settings.h"
-#include "drives/drives.h"
-#include "fileops/fs.h"
-#include "launch/open.h"
+#include "dos/drive_table.h"
+#include "dos/fs.h"
 #include "panels/panel.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/picture.h"
@@ -36,7 +35,7 @@ void press(const Button& b)
 
 void release(const Button& b)
 {
-    wait_buttons_released();
+    wait_release();
     hide_pointer();
     put_block(main_at(b.x, b.y), b.x, b.y, b.w, b.h, SCREEN_W);
 }
@@ -67,13 +66,16 @@ enum class DragMode { none, select, deselect };
 // ---------------------------------------------------------------------------
 // Clicking and dragging
 
+void (*open_entry_action)(int side, int row) = nullptr;
+
 void click_entries(int side)
 {
     Panel& p = panels[side];
     // The three pixel rows under the last row belong to no entry on view.
     const int row = std::clamp((mouse_y - 52) / 12, 0, PANEL_ROWS - 1);
     if (double_click_timer > 0 && row == click_row) {
-        open_panel_entry(side, click_row);
+        if (open_entry_action != nullptr)
+            open_entry_action(side, click_row);
         double_click_timer = 0;
     } else {
         double_click_timer = settings.double_click_time;
@@ -199,7 +201,7 @@ void swap_panels()
     const Panel& a = active();
     if (!a.path.empty())
         change_drive(a.path[0]);
-    wait_buttons_released();
+    wait_release();
     hide_pointer();
     draw_active_arrow();
 }
@@ -212,7 +214,7 @@ void copy_panel(int from, int to)
     redraw_panel(to, true);
     const Panel& a = active();
     if (!a.path.empty() && a.path[0] != ' ') {
-        if (current_drive != a.path[0])
+        if (current_drive() != a.path[0])
             change_drive(a.path[0]);
         dos_chdir(a.path);
     }
@@ -238,7 +240,7 @@ void root_directory()
         reload_active_panel();
     else
         redraw_active_panel();
-    wait_buttons_released();
+    wait_release();
     hide_pointer();
     put_block(main_at(0, 384), 0, 384, 127, 18, SCREEN_W);
 }

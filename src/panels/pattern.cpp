@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/commands.h"
-#include "app/main_loop.h"
+#include "panels/commands.h"
+#include "screen/modal.h"
 #include "panels/panel.h"
 #include "platform/platform.h"
 #include "screen/input.h"
@@ -218,7 +218,7 @@ void select_by_pattern()
         }
     }
     if (!escaped)
-        wait_buttons_released();
+        wait_release();
     if (ok && !pattern.empty())
         select_matching(panels[side], pattern);
 

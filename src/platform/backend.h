@@ -45,6 +45,8 @@ struct PlatformState {
     int cur_x = 0, cur_y = 0;
     bool console_dirty = true;
     int xspeed = 50, yspeed = 50;         // sensitivity the "driver" holds
+    PlatGlyphs font = nullptr;            // console glyphs (nullptr: blank cells)
+    PlatPictureEncoder encode_picture = nullptr;
 };
 
 extern PlatformState plat;

@@ -24,7 +24,6 @@
 
 #include "platform/backend.h"
 #include "platform/script_keys.h"
-#include "screen/pcx.h"
 
 namespace {
 
@@ -99,10 +98,13 @@ void take_screenshot(const std::string& file)
         script_error("screenshot before the screen exists");
         return;
     }
+    if (!plat.encode_picture) {
+        script_error("screenshot without a picture encoder");
+        return;
+    }
     std::string path = file.empty() || file[0] == '/' ? file : script.folder + file;
-    auto header = pcx_make_header(plat.frame_w, plat.frame_h);
     std::vector<uint8_t> data =
-        pcx_encode(plat.frame, plat.frame_w, plat.frame_h, header.data(), plat.palette);
+        plat.encode_picture(plat.frame, plat.frame_w, plat.frame_h, plat.palette);
     if (plat_write_file(path, data) != 0)
         script_error("cannot write " + path);
 }

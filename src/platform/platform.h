@@ -33,6 +33,16 @@ extern PlatformOptions plat_options;
 int plat_parse_options(int argc, char** argv);
 const char* plat_usage();
 
+// What the platform takes from the program above it, given before plat_init:
+// the 256 glyphs of 8x12 pixels (bit 7 leftmost) that the text console draws
+// with, and the encoder of the picture format that the headless front end
+// writes its screenshots in (pixels and 768 palette bytes to a file's bytes).
+using PlatGlyphs = const uint8_t (*)[12];
+using PlatPictureEncoder = std::vector<uint8_t> (*)(const uint8_t* pixels, int width,
+                                                    int height, const uint8_t* palette);
+void plat_set_console_font(PlatGlyphs glyphs);
+void plat_set_picture_encoder(PlatPictureEncoder encode);
+
 // Opens the window (or the headless frame) and the text console.
 int plat_init();
 void plat_shutdown();

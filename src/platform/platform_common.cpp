@@ -14,6 +14,9 @@
 
 PlatformState plat;
 
+void plat_set_console_font(PlatGlyphs glyphs) { plat.font = glyphs; }
+void plat_set_picture_encoder(PlatPictureEncoder encode) { plat.encode_picture = encode; }
+
 static const Backend* backend = nullptr;
 static std::deque<uint16_t> key_queue;
 

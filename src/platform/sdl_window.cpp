@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "pictures/font8x12.h"
 #include "platform/backend.h"
 #include "platform/keymap.h"
 #include "platform/sdl_frame.h"
@@ -130,7 +129,7 @@ void upload(Content c)
     case C_FRAME: paint_frame(win.shown.frame.data(), lut, out, pitch); break;
     case C_BLANKER: paint_blanker(win.shown.frame.data(), lut, out, pitch); break;
     case C_CONSOLE: {
-        ConsoleView v{win.shown.cells, qm_font8x12, win.shown.cur_x, win.shown.cur_y,
+        ConsoleView v{win.shown.cells, plat.font, win.shown.cur_x, win.shown.cur_y,
                       win.shown.blink};
         paint_console(v, out, pitch);
         break;

@@ -1,6 +1,5 @@
 #include "screen/input.h"
 
-#include "config/settings.h"
 #include "platform/platform.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
@@ -8,6 +7,7 @@
 int32_t mouse_x = 0, mouse_y = 0, mouse_buttons = 0;
 int32_t pointer_hidden = 1;
 int32_t smooth_mouse = 1;
+int32_t pointer_shape = 1;
 
 static int32_t last_dx = 0, last_dy = 0;
 static int32_t still_passes = 0;
@@ -26,9 +26,9 @@ void mouse_save_driver_settings()
     plat_mouse_get_sensitivity(saved_xspeed, saved_yspeed);
 }
 
-void mouse_setup()
+void mouse_setup(int xspeed, int yspeed)
 {
-    plat_mouse_set_sensitivity(settings.xspeed, settings.yspeed);
+    plat_mouse_set_sensitivity(xspeed, yspeed);
 }
 
 void mouse_restore()
@@ -88,11 +88,11 @@ void draw_pointer()
     get_block(pointer_background, mouse_x, mouse_y, 17, 17);
     drawn_x = mouse_x;
     drawn_y = mouse_y;
-    if (settings.mouse_shape < 1)
-        settings.mouse_shape = 1;
-    if (settings.mouse_shape > 14)
-        settings.mouse_shape = 14;
-    const uint8_t* shape = MainPicture + 284 * SCREEN_W + 339 + (settings.mouse_shape - 1) * 18;
+    if (pointer_shape < 1)
+        pointer_shape = 1;
+    if (pointer_shape > 14)
+        pointer_shape = 14;
+    const uint8_t* shape = MainPicture + 284 * SCREEN_W + 339 + (pointer_shape - 1) * 18;
     put_sprite(shape, mouse_x, mouse_y, 17, 17);
 }
 

@@ -11,9 +11,13 @@ constexpr int32_t GADGET_END = 999;
 extern int32_t mouse_x, mouse_y, mouse_buttons;
 extern int32_t pointer_hidden;
 extern int32_t smooth_mouse;
+// The pointer's look, 1..14 (the configuration's mouse_shape; drawing clamps
+// it into that range).
+extern int32_t pointer_shape;
 
 int mouse_present();
-void mouse_setup();
+// The program's mouse sensitivity (the configuration's xspeed and yspeed).
+void mouse_setup(int xspeed, int yspeed);
 void mouse_save_driver_settings();
 void mouse_restore();
 void read_mouse(int32_t& x, int32_t& y, int32_t& buttons);

@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "app/startup.h"
-#include "platform/dos.h"
+#include "screen/modal.h"
+#include "dos/dos.h"
 #include "platform/platform.h"
 #include "screen/pcx.h"
 #include "screen/screen.h"

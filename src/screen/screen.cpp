@@ -4,6 +4,8 @@
 
 #include "screen/input.h"
 #include "screen/picture.h"
+#include "screen/pcx.h"
+#include "pictures/font8x12.h"
 #include "platform/platform.h"
 
 uint8_t screen[SCREEN_BYTES];
@@ -126,4 +128,17 @@ void set_window(int position)
 int dos_version()
 {
     return 7;
+}
+
+static std::vector<uint8_t> encode_screenshot(const uint8_t* pixels, int width, int height,
+                                              const uint8_t* palette)
+{
+    auto header = pcx_make_header(width, height);
+    return pcx_encode(pixels, width, height, header.data(), palette);
+}
+
+void screen_connect_platform()
+{
+    plat_set_console_font(qm_font8x12);
+    plat_set_picture_encoder(encode_screenshot);
 }

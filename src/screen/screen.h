@@ -21,6 +21,10 @@ struct ModeInfo {
 };
 extern ModeInfo mode_info;
 
+// Gives the platform the font of its text console and the encoder of its
+// screenshots; called once before plat_init.
+void screen_connect_platform();
+
 void fill_rect(int x, int y, int w, int h, int colour);
 int put_block(const uint8_t* source, int x, int y, int w, int h, int stride);
 int get_block(uint8_t* destination, int x, int y, int w, int h);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
                                                                        : uint8_t(x ^ y));
 
     double t0 = now_s();
+    screen_connect_platform();
     if (plat_init() != 0) {
         std::fprintf(stderr, "probe: plat_init failed\n");
         return 1;

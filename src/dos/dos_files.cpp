@@ -11,7 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "platform/dos_internal.h"
+#include "dos/dos_internal.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The long-name calls, the existence test and the path helpers over the DOS
 // personality.
-#include "fileops/fs.h"
+#include "dos/fs.h"
 
 #include <cstring>
 
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 int file_exists(const char* path) {
     if (path == nullptr || path[0] == 0) return 0;

@@ -1,13 +1,12 @@
 // The drive table, drive switching, free space and volume labels.
-#include "drives/drives.h"
+#include "dos/drive_table.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "platform/dos.h"
+#include "dos/dos.h"
 
-char current_drive = 'C';
 int floppy_retries = 2;
 DriveTable drive_table;
 VolumeLabel volume_label;
@@ -23,10 +22,9 @@ int change_drive(char letter) {
     // A medium that is missing may only be slow to answer: ask again.
     for (int tries = 1; status == 2 && tries < floppy_retries; ++tries) status = dos_drive_status(letter);
     if (status != 0) return status;
-    if (dos_set_drive(letter) != 0) return dos_drive_status(letter) == 2 ? 2 : 1;
     DosDiskFree space;
     if (dos_disk_free(letter, space) != 0) return 1;
-    current_drive = letter;
+    if (dos_set_drive(letter) != 0) return dos_drive_status(letter) == 2 ? 2 : 1;
     return 0;
 }
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 namespace dosi {
 

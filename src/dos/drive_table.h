@@ -1,10 +1,14 @@
-// The drive table, drive switching, free space and volume labels.
+// The drive table, drive switching, free space and volume labels: the
+// program's view of the drive map that the DOS layer keeps.
 #pragma once
 
 #include <cstdint>
 
-// The drive the program last switched to successfully (upper case).
-extern char current_drive;
+#include "dos/dos.h"
+
+// The drive the program last switched to successfully (upper case). The DOS
+// layer keeps it; there is no second copy.
+inline char current_drive() { return dos_get_drive(); }
 // Tries of the floppy readiness test (2 while the table is built, then 5).
 extern int floppy_retries;
 
@@ -32,7 +36,7 @@ struct DiskSpace {
 };
 extern DiskSpace disk_space_info;
 
-// 0 selected (current_drive = letter), 1 not ready, 2 floppy not ready,
+// 0 selected (current_drive() = letter), 1 not ready, 2 floppy not ready,
 // 3 no such drive. On failure the current drive stays as it was.
 int change_drive(char letter);
 // A:, B: and every other letter that exists, in order.

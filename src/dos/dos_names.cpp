@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/dos_internal.h"
+#include "dos/dos_internal.h"
 
 namespace dosi {
 

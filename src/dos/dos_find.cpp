@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos_internal.h"
+#include "dos/dos_internal.h"
 
 // A search: the listing it reads (shared with the cache), where it stands
 // and what it looks for.

@@ -14,7 +14,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "platform/dos_internal.h"
+#include "dos/dos_internal.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,0 +1,4 @@
+// The options button's command.
+#pragma once
+
+void options_menu();
