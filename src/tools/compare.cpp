@@ -31,7 +31,8 @@ const Gadget compare_gadgets[] = {
     {GADGET_END, 0, 0, 0, 0},
 };
 
-// The text field a rule compares, and whether the sizes must agree too.
+// The text field a rule compares, and whether the sizes must agree too (the
+// size rule compares the sizes alone).
 struct Field {
     int start, length;
     bool with_size;
@@ -40,7 +41,7 @@ struct Field {
 Field field_of(int rule)
 {
     switch (rule) {
-    case COMPARE_SIZE: return {ENTRY_SIZE, ENTRY_SIZE_LEN, false};
+    case COMPARE_SIZE: return {ENTRY_SIZE, 0, true};
     case COMPARE_NAME_SIZE: return {ENTRY_NAME, ENTRY_NAME_LEN, true};
     case COMPARE_NAME_DATE_SIZE: return {ENTRY_NAME, 21, true};
     default: return {ENTRY_NAME, ENTRY_NAME_LEN, false};
