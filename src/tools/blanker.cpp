@@ -3,9 +3,10 @@
 // in a counting mode that stops after 201 frames and reports the frame rate.
 //
 // Pacing: the normal run computes a frame only when the window can show it
-// and shows it at the next retrace, at most one frame every second refresh,
-// and reads the mouse and the keys at every refresh. The counting mode computes frames back to back, which
-// is what it measures; the window shows what it can of them.
+// and shows it at the next retrace, at most one frame every second refresh;
+// it reads the mouse and the keys at every refresh. The counting mode
+// computes frames back to back, which is what it measures; the window shows
+// what it can of them.
 #include "tools/blanker.h"
 
 #include <algorithm>
@@ -227,11 +228,11 @@ int run_blanker(const char* program_dir, int counting)
 
     float angle = 3.0f;
     int counter = 0;
-    for (int pass = 0;; pass++) {
+    for (int pass = 0;; pass = (pass + 1) % BLANKER_PASSES_PER_FRAME) {
         read_mouse(mouse_x, mouse_y, mouse_buttons);
         if (mouse_x != start_x || mouse_y != start_y)
             break;
-        if (counting || (pass % BLANKER_PASSES_PER_FRAME == 0 && plat_frame_visible())) {
+        if (counting || (pass == 0 && plat_frame_visible())) {
             blanker_frame(picture.get(), angle, random_numbers);
             std::memcpy(mode13_screen, picture.get(), BLANKER_PIXELS);
             blanker_last_run.frames_drawn++;
