@@ -1,5 +1,7 @@
 #include "app/main_loop.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +17,15 @@
 
 
 static int32_t last_x = -1, last_y = -1;
+
+// Passes of rest before the blanker starts. A blank time below one second
+// would start it again right after every motion, and one too long for a
+// count of passes would overflow it: both are held to what works.
+static int32_t blank_passes()
+{
+    const int64_t seconds = std::clamp<int64_t>(settings.blank_time, 1, INT32_MAX / 60 - 1);
+    return static_cast<int32_t>(seconds * 60);
+}
 
 const Gadget main_gadgets[] = {
     {41, 2, 49, 292, 306},   {42, 337, 49, 292, 306}, {26, 305, 326, 30, 57},
@@ -160,9 +171,9 @@ void dispatch_key(uint16_t word)
         }
         status_timer = 0;
         break;
-    case 0x4200: idle_passes = settings.blank_time * 60 - 3; break;
+    case 0x4200: idle_passes = blank_passes() - 3; break;
     case 0x5B00:
-        idle_passes = settings.blank_time * 60 - 3;
+        idle_passes = blank_passes() - 3;
         blanker_test = 1;
         break;
     case 0x3E00: export_selection_list(); break;
@@ -373,14 +384,15 @@ bool main_loop_pass()
         draw_ready_line();
     }
 
-    idle_passes++;
+    if (idle_passes < INT32_MAX)
+        idle_passes++;
     status_timer++;
     if (mouse_x != last_x || mouse_y != last_y) {
         last_x = mouse_x;
         last_y = mouse_y;
         idle_passes = 0;
     }
-    if (idle_passes == settings.blank_time * 60) {
+    if (idle_passes == blank_passes()) {
         save_screen();
         int r = run_blanker(program_dir.c_str(), blanker_test);
         restore_screen();

@@ -1,5 +1,5 @@
 // Stand-ins for the commands of later work (drive information, format and
-// relabel, options, external programs, archives, tools): they do nothing.
+// relabel, options, external programs, archives): they do nothing.
 #include "app/commands.h"
 
 void drive_info() {}
@@ -15,6 +15,3 @@ void shell_command() {}
 void list_archives() {}
 void extract_archives() {}
 void pack_selection() {}
-void compare_panels() {}
-void export_selection_list() {}
-int run_blanker(const char*, int) { return 0; }

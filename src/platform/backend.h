@@ -27,6 +27,8 @@ struct Backend {
     // Optional: handle host events and show the frame without sleeping, for
     // a command that polls the keyboard between long steps.
     void (*poll)() = nullptr;
+    // Optional: false while nothing of the frame can be seen.
+    bool (*frame_visible)() = nullptr;
 };
 
 extern const Backend sdl_backend;

@@ -66,6 +66,10 @@ const uint8_t* plat_palette();
 // The frame the next retrace shows: 640x480 in mode 0x101, 320x200 in 0x13.
 void plat_set_frame(const uint8_t* pixels, int width, int height);
 
+// False while the window cannot be seen at all (minimised or hidden), so a
+// picture that changes every pass need not be computed. Headless: true.
+bool plat_frame_visible();
+
 // One pass of the program's clock (1/60 s): shows the frame, handles host
 // events, then sleeps until the next tick. Headless: runs the script's lines.
 void plat_wait_retrace();

@@ -93,6 +93,11 @@ void plat_set_frame(const uint8_t* pixels, int width, int height)
     plat.frame_h = height;
 }
 
+bool plat_frame_visible()
+{
+    return !backend || !backend->frame_visible || backend->frame_visible();
+}
+
 void plat_wait_retrace()
 {
     if (backend)

@@ -543,6 +543,12 @@ void sdl_mode_changed(int mode)
     win.shown.what = -1;
 }
 
+bool sdl_frame_visible()
+{
+    return win.window &&
+           (SDL_GetWindowFlags(win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
 }  // namespace
 
 const Backend sdl_backend = {
@@ -558,4 +564,5 @@ const Backend sdl_backend = {
     sdl_mode_supported,
     sdl_mode_changed,
     sdl_poll,
+    sdl_frame_visible,
 };
