@@ -128,11 +128,6 @@ void show_position(const Reader& r, const char* tail)
     draw_text(272, 444, text.c_str(), INK, PAPER);
 }
 
-bool any_button()
-{
-    return mouse_buttons != 0 && !plat_close_requested();
-}
-
 int leave(Reader& r, int result)
 {
     hide_pointer();
