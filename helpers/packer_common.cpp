@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -295,6 +296,9 @@ int extract_staged(const std::string& target, bool overwrite,
     Fd from(openat(to.fd, stage_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     int result = 0;
     if (!succeeded(status)) {
+        struct statvfs space;
+        if (fstatvfs(to.fd, &space) == 0 && space.f_bavail * space.f_frsize < 256 * 1024)
+            say("the target drive is full");
         say("the archive could not be extracted completely; nothing of it was placed in " + target);
         result = 1;
     } else if (from.fd < 0) {
