@@ -12,9 +12,6 @@ void text_edit_command() {}
 void hex_edit_command() {}
 void run_command() {}
 void shell_command() {}
-void list_archives() {}
-void extract_archives() {}
-void pack_selection() {}
 void compare_panels() {}
 void export_selection_list() {}
 int run_blanker(const char*, int) { return 0; }
