@@ -205,6 +205,19 @@ int run_tool(const std::vector<std::string>& argv, const ToolRun& how)
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
+int finish(int status)
+{
+    if (status != 0 && isatty(0) && isatty(1)) {
+        std::printf("Press Enter to go on.");
+        std::fflush(stdout);
+        int c;
+        while ((c = std::getchar()) != EOF && c != '\n' && c != '\r') {
+        }
+        std::printf("\n");
+    }
+    return status;
+}
+
 std::string find_on_path(const std::string& name)
 {
     const char* env = std::getenv("PATH");
@@ -399,4 +412,9 @@ int translate_list(const std::string& list, const std::string& dir, std::string&
     }
     host_list = name;
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return finish(adapter_main(argc, argv));
 }

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-// The adapter's name for its messages ("qmunzip").
+// Each adapter names itself for its messages ("qmunzip") and has its own
+// main part; main() runs it and finishes with finish().
 extern const char* adapter_name;
+int adapter_main(int argc, char** argv);
 
 // Prints "NAME: text" and a line feed on standard output (the console, or
 // the listing file when standard output is redirected).
@@ -26,6 +28,10 @@ struct ToolRun {
     bool errors_to_output = false;
 };
 int run_tool(const std::vector<std::string>& argv, const ToolRun& how = {});
+
+// The adapter's exit: after a failure on a terminal the user gets to read
+// the messages before the file manager takes the screen back. Returns status.
+int finish(int status);
 
 // The full path of an executable called name on PATH; "" when there is none.
 std::string find_on_path(const std::string& name);

@@ -57,7 +57,7 @@ struct PlainName {
 
 }  // namespace
 
-int main(int argc, char** argv)
+int adapter_main(int argc, char** argv)
 {
     std::string command;
     std::vector<std::string> switches, operands;

@@ -12,7 +12,7 @@
 
 const char* adapter_name = "qmlha";
 
-int main(int argc, char** argv)
+int adapter_main(int argc, char** argv)
 {
     std::vector<std::string> operands;
     for (int i = 1; i < argc; i++)

@@ -18,7 +18,7 @@
 
 const char* adapter_name = "qmrar";
 
-int main(int argc, char** argv)
+int adapter_main(int argc, char** argv)
 {
     std::string command;
     std::vector<std::string> switches, operands;

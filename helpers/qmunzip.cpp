@@ -32,7 +32,7 @@ std::string literal_archive_name(const std::string& name)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int adapter_main(int argc, char** argv)
 {
     bool list = false, brief = false, folders = false, overwrite = false;
     std::vector<std::string> operands;

@@ -42,7 +42,7 @@ std::string folder_of_pattern(std::string name)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int adapter_main(int argc, char** argv)
 {
     bool paths = false, recurse = false;
     std::vector<std::string> operands;

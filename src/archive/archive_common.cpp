@@ -45,6 +45,18 @@ std::string unpacker_for(int kind)
     return program_found(*p) ? *p : std::string();
 }
 
+bool target_ready(const std::string& dos_dir)
+{
+    if (dos_dir.find_first_not_of(' ') == std::string::npos)
+        return false;
+    DosFind f;
+    const int r = dos_find_first(dos_join(dos_dir, "*.*"),
+                                 DOS_ATTR_DIRECTORY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM, f, false,
+                                 DOS_FIND_NAMES);
+    dos_find_close(f);
+    return r == DOS_OK || r == DOS_NO_MORE_FILES;
+}
+
 bool refuse_write_protected(const std::string& dos_dir)
 {
     const char drive = path_drive(dos_dir);

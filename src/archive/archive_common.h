@@ -21,6 +21,9 @@ std::string unpacker_for(int kind);
 // True when a configured program path names a program that can be started.
 bool program_found(const std::string& program);
 
+// True when the panel path names a folder that can be entered (a panel
+// without a usable folder has the path " ").
+bool target_ready(const std::string& dos_dir);
 // True (and the message shown) when the folder's drive refuses writes.
 bool refuse_write_protected(const std::string& dos_dir);
 

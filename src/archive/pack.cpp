@@ -154,6 +154,8 @@ void pack_selection()
     bool list_failed = false;
     if (!plain_archive_name(archive_name)) {
         status_show("Error: Can't use this name for an archive!");
+    } else if (!target_ready(target)) {
+        status_show(NOT_READY);
     } else if (!refuse_write_protected(target)) {
         int kind = ZIP_ARCHIVE;
         if (archive_dot > 0) {

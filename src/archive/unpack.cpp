@@ -88,6 +88,12 @@ void extract_archives()
         default: args = {as_is("x"), as_name(name), as_name(target + "\\")}; break;   // a root gets two
         }
         if (!text_screen) {
+            if (!target_ready(target)) {
+                status_show(NOT_READY);
+                status_timer = 0;
+                stopped = true;
+                break;
+            }
             // The mapping may refuse writes the packers would not notice.
             if (refuse_write_protected(target)) {
                 status_timer = 0;
