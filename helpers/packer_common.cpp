@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,6 +26,21 @@ void say(const std::string& text)
 }
 
 namespace {
+
+// Set when the terminal hung up or we were asked to stop: the tool gets the
+// same signal, and what it left is cleared away before we end.
+volatile sig_atomic_t stop_requested = 0;
+
+void note_stop(int) { stop_requested = 1; }
+
+void catch_stops()
+{
+    struct sigaction sa {};
+    sa.sa_handler = note_stop;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGHUP, SIGINT, SIGTERM, SIGQUIT})
+        sigaction(s, &sa, nullptr);
+}
 
 std::string reason() { return std::strerror(errno); }
 
@@ -196,6 +212,8 @@ int run_tool(const std::vector<std::string>& argv, const ToolRun& how)
         say("cannot start " + argv[0] + ": " + std::strerror(e));
         return -1;
     }
+    // A stop signal reaches the tool as well (it shares our process group);
+    // we wait for it to end.
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
@@ -207,7 +225,7 @@ int run_tool(const std::vector<std::string>& argv, const ToolRun& how)
 
 int finish(int status)
 {
-    if (status != 0 && isatty(0) && isatty(1)) {
+    if (status != 0 && !stop_requested && isatty(0) && isatty(1)) {
         std::printf("Press Enter to go on.");
         std::fflush(stdout);
         int c;
@@ -305,10 +323,10 @@ int extract_staged(const std::string& target, bool overwrite,
         return 2;
     }
     const std::string stage_name = stage.substr(stage.rfind('/') + 1);
-    const int status = extract(stage);
+    const int status = stop_requested ? -1 : extract(stage);
     Fd from(openat(to.fd, stage_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     int result = 0;
-    if (!succeeded(status)) {
+    if (!succeeded(status) || stop_requested) {
         struct statvfs space;
         if (fstatvfs(to.fd, &space) == 0 && space.f_bavail * space.f_frsize < 256 * 1024)
             say("the target drive is full");
@@ -416,5 +434,6 @@ int translate_list(const std::string& list, const std::string& dir, std::string&
 
 int main(int argc, char** argv)
 {
+    catch_stops();
     return finish(adapter_main(argc, argv));
 }

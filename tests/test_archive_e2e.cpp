@@ -288,7 +288,10 @@ TEST_F(ArchiveE2E, BadArchivesAndAnEscapeLeaveEverythingElseAlone)
     put(c, "bad.zip", "this is no archive");
     put(c, "evil.zip", zip_archive({{"../up.txt", "up"}, {dir.file("abs.txt"), "abs"}, {"in.txt", "in"}}));
     put(d, "keep.txt", "keep");
-    run(std::string(RIGHT_ON_D) + SELECT_ALL + EXTRACT + POINTER_AWAY + "screenshot done.pcx\n");
+    // The adapter that failed waits for Enter on the console.
+    RunResult r = run(std::string(RIGHT_ON_D) + SELECT_ALL + EXTRACT + "key enter\nwait 5\n" +
+                      POINTER_AWAY + "screenshot done.pcx\n");
+    EXPECT_NE(r.output.find("Press Enter to go on."), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir.file("up.txt")));
     EXPECT_FALSE(fs::exists(dir.file("abs.txt")));
     EXPECT_FALSE(fs::exists(c + "/up.txt"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -477,4 +478,35 @@ TEST_F(PackerAdapters, FullTargetDriveKeepsWhatWasThere)
         EXPECT_EQ(listing.substr(listing.find('\n') + 1), "keep.txt\nold") << r.output;
         EXPECT_NE(r.output.find("the target drive is full"), std::string::npos) << r.output;
     }
+}
+
+TEST_F(PackerAdapters, HangupDuringExtractionLeavesNothingBehind)
+{
+    // The stand-in unzip writes a file, tells us so and waits; then the
+    // terminal hangs up on the whole process group.
+    const std::string bin = dir.file("bin");
+    fs::create_directories(bin);
+    write_file(bin + "/unzip", "#!/bin/sh\necho partial > partial.txt\n: > " + dir.file("started") +
+                                   "\nexec /bin/sleep 30\n");
+    fs::permissions(bin + "/unzip", fs::perms::owner_all);
+    put("a.zip", zip_archive({{"partial.txt", "x"}}));
+    put("t/keep.txt", "keep");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        setenv("PATH", bin.c_str(), 1);
+        const std::string self = adapter("qmunzip");
+        execl(self.c_str(), self.c_str(), "-d", "-o", dir.file("a.zip").c_str(), dir.file("t").c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    for (int k = 0; k < 500 && !fs::exists(dir.file("started")); k++)
+        usleep(10000);
+    ASSERT_TRUE(fs::exists(dir.file("started")));
+    kill(-pid, SIGHUP);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_EQ(tree(dir.file("t")), (std::map<std::string, std::string>{{"keep.txt", "F:keep"}}));
 }

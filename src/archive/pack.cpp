@@ -95,7 +95,8 @@ void pack_zip(const std::string& archive)
     switch_to_text_screen();
     const Panel& p = active();
     bool stopped = false;
-    for (int i = 0; i < p.entry_count && !stopped; i++) {
+    // A closed window ends the walk: its programs would only be hung up.
+    for (int i = 0; i < p.entry_count && !stopped && !plat_close_requested(); i++) {
         const char kind = entry_kind(p.entries[i]);
         const std::string name = path_name(entry_name(p.entries[i]));
         if (kind == 'f') {

@@ -10,6 +10,7 @@
 #include "launch/open.h"
 #include "launch/reader.h"
 #include "panels/panel.h"
+#include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modal.h"
 #include "screen/text.h"
@@ -33,7 +34,7 @@ void list_archives()
     press_grid_button(384, 422);
     dos_unlink(SWAP_FILE);
     const Panel& p = active();
-    for (int i = 0; i < p.entry_count; i++) {
+    for (int i = 0; i < p.entry_count && !plat_close_requested(); i++) {
         if (entry_kind(p.entries[i]) != 'f')
             continue;
         const std::string name = path_name(entry_name(p.entries[i]));
@@ -60,7 +61,7 @@ void extract_archives()
     const std::string target = other().path;
     const Panel& p = active();
     bool text_screen = false, stopped = false;
-    for (int i = 0; i < p.entry_count; i++) {
+    for (int i = 0; i < p.entry_count && !plat_close_requested(); i++) {
         if (entry_kind(p.entries[i]) != 'f')
             continue;
         const std::string name = path_name(entry_name(p.entries[i]));
