@@ -336,3 +336,38 @@ TEST_F(ArchiveE2E, ArchiveNamesThatAreNoPlainNamesAreRefused)
         EXPECT_TRUE(tree(c) == (std::map<std::string, std::string>{{"a.txt", "F:a"}}));
     }
 }
+
+TEST_F(ArchiveE2E, FullTargetDriveDuringExtract)
+{
+    // D: is a 128 KB drive of its own (a mount in a user namespace) that
+    // already holds keep.txt; the archive brings a new keep.txt and 300 KB.
+    if (system("unshare -Urm true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no user namespaces here";
+    std::string big;
+    for (uint32_t x = 2463534242u; big.size() < 300 * 1024;) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        big += static_cast<char>(x & 0xFF);
+    }
+    put(c, "full.zip", zip_archive({{"keep.txt", "new"}, {"big.bin", big}}));
+    write_file(dir.file("script.txt"), std::string(RIGHT_ON_D) + row(0) + EXTRACT +
+                                           "key enter\nwait 5\nscreenshot done.pcx\n");
+    const std::string inner =
+        "mount -t tmpfs -o size=128k tmpfs \"$0\" && printf old > \"$0/keep.txt\" && \"$@\" > \"$0.out\" 2>&1 "
+        "< /dev/null; echo \"== $?\"; ls -A \"$0\"; cat \"$0/keep.txt\"";
+    const std::string command = "unshare -Urm sh -c '" + inner + "' '" + d + "' '" + QM_EXE +
+                                "' --headless --script '" + dir.file("script.txt") + "' --program-dir '" +
+                                QM_BIN_DIR + "' --drive 'C=" + c + "' --drive 'D=" + d + "'";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string listing;
+    char buf[256];
+    while (fgets(buf, sizeof buf, out) != nullptr)
+        listing += buf;
+    pclose(out);
+    const std::string console = read_file(d + ".out");
+    EXPECT_EQ(listing, "== 0\nkeep.txt\nold") << console;
+    EXPECT_NE(console.find("the target drive is full"), std::string::npos) << console;
+    EXPECT_TRUE(fs::is_empty(d));   // the drive's own folder outside the mount
+}
