@@ -11,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 
 #include "dos/dos.h"
 
@@ -347,6 +349,47 @@ int extract_staged(const std::string& target, bool overwrite,
     return result;
 }
 
+namespace {
+
+std::string upper_ascii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// One folder's names looked up three ways; built once per folder, since a
+// list names many files of the same folders.
+struct FolderIndex {
+    bool readable = false;
+    std::unordered_map<std::string, std::string> exact, by_short, by_upper;
+};
+
+const FolderIndex& folder_index(const std::string& here)
+{
+    static std::unordered_map<std::string, FolderIndex> cache;
+    auto [it, fresh] = cache.try_emplace(here);
+    if (!fresh)
+        return it->second;
+    FolderIndex& index = it->second;
+    Fd fd(open(here.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::vector<std::string> names;
+    if (fd.fd < 0 || !folder_names(fd.fd, names))
+        return index;
+    index.readable = true;
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> shorts = dos_assign_short_names(names);
+    for (size_t i = 0; i < names.size(); i++) {
+        index.exact.emplace(names[i], names[i]);
+        index.by_short.emplace(shorts[i], names[i]);
+        index.by_upper.emplace(upper_ascii(names[i]), names[i]);   // the first in byte order
+    }
+    return index;
+}
+
+}  // namespace
+
 std::string resolve_dos_relative(const std::string& dir, const std::string& dos_path)
 {
     std::string host;
@@ -361,31 +404,21 @@ std::string resolve_dos_relative(const std::string& dir, const std::string& dos_
             continue;
         if (part == "..")
             return "";   // a list names entries below its folder only
-        const std::string here = host.empty() ? dir : dir + "/" + host;
-        Fd fd(open(here.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        std::vector<std::string> names;
-        if (fd.fd < 0 || !folder_names(fd.fd, names))
+        const FolderIndex& index = folder_index(host.empty() ? dir : dir + "/" + host);
+        if (!index.readable)
             return "";
-        std::string found;
-        for (const std::string& n : names)
-            if (n == part)
-                found = n;
-        if (found.empty()) {
-            const std::vector<std::string> shorts = dos_assign_short_names(names);
-            std::string upper = part;
-            for (char& c : upper)
-                if (c >= 'a' && c <= 'z')
-                    c = static_cast<char>(c - 'a' + 'A');
-            for (size_t i = 0; i < names.size() && found.empty(); i++)
-                if (shorts[i] == upper)
-                    found = names[i];
-            for (size_t i = 0; i < names.size() && found.empty(); i++)
-                if (strcasecmp(names[i].c_str(), part.c_str()) == 0)
-                    found = names[i];
+        const std::string upper = upper_ascii(part);
+        const std::string* found = nullptr;
+        for (const auto* table : {&index.exact, &index.by_short, &index.by_upper}) {
+            const auto hit = table->find(table == &index.exact ? part : upper);
+            if (hit != table->end()) {
+                found = &hit->second;
+                break;
+            }
         }
-        if (found.empty())
+        if (found == nullptr)
             return "";
-        host = host.empty() ? found : host + "/" + found;
+        host = host.empty() ? *found : host + "/" + *found;
     }
     return host;
 }
