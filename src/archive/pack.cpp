@@ -7,7 +7,6 @@
 #include "config/config.h"
 #include "config/settings.h"
 #include "dos/dos.h"
-#include "dos/exec.h"
 #include "dos/fs.h"
 #include "fileops/common.h"
 #include "fileops/name_entry.h"

@@ -4,7 +4,6 @@
 #include "archive/archive_common.h"
 #include "archive/commands.h"
 #include "dos/dos.h"
-#include "dos/exec.h"
 #include "dos/fs.h"
 #include "fileops/common.h"
 #include "launch/open.h"
