@@ -1,5 +1,5 @@
 // Stand-ins for the commands of later work (drive information, format and
-// relabel, options, external programs, archives): they do nothing.
+// relabel, options, external programs): they do nothing.
 #include "app/commands.h"
 
 void drive_info() {}
@@ -12,6 +12,3 @@ void text_edit_command() {}
 void hex_edit_command() {}
 void run_command() {}
 void shell_command() {}
-void list_archives() {}
-void extract_archives() {}
-void pack_selection() {}

@@ -39,7 +39,8 @@ int read_config_into(Settings& s);
 extern uint16_t (*config_key_wait)();
 
 // 1 when a configured program can be found: a host or DOS path must open
-// for reading; a bare name (no '/', '\\' or ':') must be on PATH.
+// for reading; a bare name (no '/', '\\' or ':') must be in the program's
+// own folder or on PATH (as dos_find_program looks).
 int program_exists(std::string_view path);
 
 // The defaults start-up installs when the file cannot be read.
