@@ -1,6 +1,7 @@
 // The colour preset dialog: eight presets of eight colours, three sliders
 // that recolour the screen while they move, undo, OK and Cancel.
 #include <cstring>
+#include <iterator>
 #include <span>
 
 #include "config/config.h"
@@ -27,15 +28,7 @@ constexpr int TRACK_TOP = 207, TRACK_BOTTOM = 270;
 // The palette entry that shows each item's colour.
 constexpr int SWATCH[8] = {25, 47, 9, 16, 23, 8, 24, 21};
 
-struct Dialog {
-    Preset work[8];
-    Preset backup[8];       // as read from the file when the dialog opened
-    int32_t current = 1;
-    int item = 1;
-    Gadget gadgets[22];
-};
-
-const Gadget GADGETS[] = {
+constexpr Gadget GADGETS[] = {
     {1, 237, 163, 39, 13},  {2, 279, 163, 39, 13},  {3, 321, 163, 39, 13},
     {4, 363, 163, 39, 13},  {5, 237, 179, 39, 13},  {6, 279, 179, 39, 13},
     {7, 321, 179, 39, 13},  {8, 363, 179, 39, 13},  {9, 237, 200, 43, 17},
@@ -46,6 +39,15 @@ const Gadget GADGETS[] = {
     {20, 359, 270, 7, 7},   {21, 377, 270, 7, 7},   {GADGET_END, 0, 0, 0, 0},
 };
 constexpr int KNOB_GADGET = 20;     // index of gadget 19 in the table
+static_assert(GADGETS[KNOB_GADGET].code == 19);
+
+struct Dialog {
+    Preset work[8];
+    Preset backup[8];       // as read from the file when the dialog opened
+    int32_t current = 1;
+    int item = 1;
+    Gadget gadgets[std::size(GADGETS)];
+};
 
 int preset_x(int k) { return 237 + 42 * ((k - 1) % 4); }
 int preset_y(int k) { return k <= 4 ? 163 : 179; }
