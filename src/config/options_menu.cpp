@@ -8,11 +8,7 @@
 #include "config/config.h"
 #include "config/presets.h"
 #include "config/settings_editor.h"
-#if __has_include("dos/exec.h")
 #include "dos/exec.h"
-#else
-static int dos_run_program(const std::string&, std::initializer_list<std::string>) { return -1; }
-#endif
 #include "dos/fs.h"
 #include "platform/platform.h"
 #include "screen/input.h"
@@ -105,7 +101,7 @@ void reload_config()
 
 bool text_editor_missing()
 {
-    return settings.TEXT_EDIT == "none" || !program_exists(settings.TEXT_EDIT);
+    return settings.TEXT_EDIT == "none" || dos_find_program(settings.TEXT_EDIT).empty();
 }
 
 void edit_config_file()
