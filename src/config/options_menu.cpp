@@ -6,6 +6,7 @@
 
 #include "config/commands.h"
 #include "config/config.h"
+#include "config/config_text.h"
 #include "config/presets.h"
 #include "config/settings_editor.h"
 #include "dos/exec.h"
@@ -43,21 +44,14 @@ void put_menu_area_back()
     put_block(work_buffer, MENU_X, MENU_Y, MENU_W, MENU_H, MENU_W);
 }
 
-uint16_t console_key()
-{
-    return plat_key_wait();
-}
-
 // Reads the file again into a fresh record (program paths and type tables
 // empty, values as they are) and takes it only when the reading succeeded;
 // otherwise asks for the defaults or the configuration in force.
 void read_again()
 {
     Settings fresh = settings;
-    for (std::string* path : {&fresh.PKUNZIP, &fresh.PKZIP, &fresh.P_ARJ, &fresh.P_RAR,
-                              &fresh.P_LHA, &fresh.HEX_EDIT, &fresh.TEXT_EDIT, &fresh.RELABEL,
-                              &fresh.FORMAT, &fresh.SHELL})
-        path->clear();
+    for (const ProgramKey& k : program_keys)
+        (fresh.*k.field).clear();
     fresh.FileTypeTable = fresh.ViewTypeList = fresh.PlayTypeList = fresh.HighlightTable = {0, 0xFF};
     fresh.highlight_types = 0;
     if (read_config_into(fresh) == 0) {
@@ -68,7 +62,7 @@ void read_again()
     plat_console_write("Configuration file must be in same dir with exe.\n");
     plat_console_write("(In this case file can be still open. Or then this is BUG! :)\n");
     plat_console_write("Use defaults or old configurations (d/o)?\n");
-    if ((console_key() & 0xFF) == 'd') {
+    if ((plat_key_wait() & 0xFF) == 'd') {
         Settings defaults = settings;
         install_defaults(defaults);
         adopt_settings(std::move(defaults));
@@ -89,7 +83,7 @@ void reload_config()
     if (!file_exists(config_file_name().c_str())) {
         plat_console_write("Can't open QMANAGER.CFG file!?\n");
         plat_console_write("Press any key...\n");
-        console_key();
+        plat_key_wait();
         restore_screen();
         return;
     }
