@@ -1,11 +1,10 @@
 // Stand-ins for the commands of later work (drive information, format and
-// relabel, options, external programs): they do nothing.
+// relabel, external programs): they do nothing.
 #include "app/commands.h"
 
 void drive_info() {}
 void relabel_dialog() {}
 void format_dialog() {}
-void options_menu() {}
 void view_command() {}
 void play_command() {}
 void text_edit_command() {}

@@ -114,9 +114,10 @@ int read_config_into(Settings& out)
         parse_config_text(text, s, log, read_none);
         if (s.win_long_names == 1 && lfn_available() != 0)
             s.win_long_names = 0;
-        out = std::move(s);
         if (&out == &settings)
-            pointer_shape = out.mouse_shape;
+            adopt_settings(std::move(s));
+        else
+            out = std::move(s);
     } catch (const std::bad_alloc&) {
         return 2;
     }
@@ -126,6 +127,12 @@ int read_config_into(Settings& out)
         config_key_wait();
     }
     return 0;
+}
+
+void adopt_settings(Settings&& s)
+{
+    settings = std::move(s);
+    pointer_shape = settings.mouse_shape;
 }
 
 void install_defaults(Settings& s)

@@ -35,6 +35,10 @@ int read_config();
 // The same into another record (a reload can keep the old one on failure).
 int read_config_into(Settings& s);
 
+// Puts the record in force, with what the screen layer takes from it (the
+// pointer's shape).
+void adopt_settings(Settings&& s);
+
 // The key wait after the program check's hint; tests replace it.
 extern uint16_t (*config_key_wait)();
 
