@@ -2,7 +2,7 @@
 // about box and the key help.
 #include <string_view>
 
-#include "pictures/atlas.h"
+#include "screen/layout.h"
 #include "pictures/palette.h"
 #include "pictures/pictures.h"
 

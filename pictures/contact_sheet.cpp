@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pictures/atlas.h"
+#include "screen/layout.h"
 #include "pictures/palette.h"
 #include "pictures/pictures.h"
 #include "pictures/png.h"

@@ -1,5 +1,6 @@
 #include "screen/text.h"
 
+#include "screen/layout.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
 
@@ -62,11 +63,11 @@ void render_text_row(int row, const char* text, uint8_t* image)
 
 void status_clear()
 {
-    fill_rect(18, 1, 575, 15, PAPER);
+    fill_rect(STATUS_LINE.x, STATUS_LINE.y, STATUS_LINE.w, STATUS_LINE.h, PAPER);
 }
 
 void status_show(const char* message)
 {
     status_clear();
-    draw_text(23, 3, message, INK, PAPER);
+    draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, message, INK, PAPER);
 }
