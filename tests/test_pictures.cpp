@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "config/config_text.h"
+#include "config/settings.h"
 #include "config/presets.h"
 #include "pictures/font8x12.h"
 #include "screen/pcx.h"
@@ -429,6 +431,70 @@ TEST_F(PictureFiles, TextColoursReadOnEveryPaper)
     // The shade gradient runs from dark (25) to light (47).
     for (int i = 25; i < 47; ++i)
         EXPECT_LE(luminance(i), luminance(i + 1)) << i;
+}
+
+// Contrast of two palette entries as the web's accessibility rules measure
+// it: relative luminance of the sRGB colours, (lighter + 0.05) / (darker + 0.05).
+double contrast_ratio(const uint8_t* palette, int a, int b)
+{
+    auto luminance = [&](int index) {
+        auto channel = [](uint8_t v) {
+            const double c = v / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        const uint8_t* c = palette + index * 3;
+        return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2]);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(PictureFiles, EveryPanelTextColourReadsOnBothPapers)
+{
+    // The shipped configuration's current preset and its panel colours:
+    // NORMAL, DIRECTORIES, STRUCTURES and every extension's colour, each on
+    // the paper of unselected and of selected rows.
+    std::ifstream f(std::string(QM_BIN_DIR) + "/QMANAGER.CFG");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    Settings s;
+    std::string log;
+    std::array<bool, PROGRAM_COUNT> none{};
+    parse_config_text(text, s, log, none);
+    Preset presets[8] = {};
+    int32_t cur = 0;
+    parse_presets_text(text, presets, cur);
+    ASSERT_GE(cur, 1);
+    uint8_t palette[768];
+    std::memcpy(palette, B().palette, 768);
+    compute_preset_palette(presets[cur - 1], palette);
+
+    std::map<std::string, int> colours = {
+        {"NORMAL", s.NORMAL}, {"DIRECTORIES", s.DIRECTORIES}, {"STRUCTURES", s.STRUCTURES}};
+    const TypeTable& t = s.HighlightTable;
+    for (std::size_t p = s.highlight_types; p < t.size() && t[p] != 0xFF;) {
+        std::string entry;
+        for (; p < t.size() && t[p] != 0 && t[p] != 0xFF; ++p)
+            entry += static_cast<char>(t[p]);
+        ++p;
+        const std::size_t eq = entry.find('=');
+        if (eq != std::string::npos)
+            colours[entry.substr(0, eq)] = std::atoi(entry.c_str() + eq + 1) & 0xFF;
+    }
+    ASSERT_GT(colours.size(), 10u) << "the highlight table was not read";
+    for (const auto& [name, ink] : colours)
+        for (int paper : {21, 24}) {
+            const double ratio = contrast_ratio(palette, ink, paper);
+            EXPECT_GE(ratio, 4.5) << name << " (colour " << ink << ") on " << (paper == 21 ? "panel" : "selection")
+                                  << " paper: " << ratio << ":1";
+        }
+}
+
+TEST_F(PictureFiles, DialogTextReadsOnItsFace)
+{
+    // Dialog texts and the key help's key names stand on PAPER.
+    for (int ink : {int{INK}, 49})
+        EXPECT_GE(contrast_ratio(B().palette, ink, PAPER), 4.5) << ink;
 }
 
 // The blanker's rule, with a fixed random sequence.
