@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,8 +71,44 @@ const std::vector<Row> kLeftRows = {
     {'f', "command.com  09/30/93 ---A-    54619"},
     {'F', "config.sys   12/03/96 ---A-      288"},
     {'f', "io.sys       09/30/93 RSHA-    40774"},
-    {'F', "readme.txt   02/14/96 ---A-     9215"},
+    {'f', "readme.txt   02/14/96 ---A-     9215"},
+    {'F', "setup.exe    02/14/96 ---A-   120530"},
+    {'f', "photo.gif    05/21/96 ---A-    31102"},
+    {'F', "games.zip    05/21/96 ---A-   802117"},
+    {'f', "main.c       06/02/96 ---A-     4410"},
+    {'F', "sound.mp3    06/02/96 ---A-  2211003"},
+    {'f', "setup.cfg    06/02/96 ---A-      310"},
+    {'F', "old.bak      06/02/96 ---A-      310"},
 };
+
+// The panel colours of the configuration's HLIGHTS lines, by extension.
+std::map<std::string, uint8_t> highlights;
+
+void read_highlights(const std::string& config)
+{
+    std::ifstream f(config);
+    std::string line;
+    bool in = false;
+    while (std::getline(f, line)) {
+        if (line == "HLIGHTS:") {
+            in = true;
+            continue;
+        }
+        if (in && line == "#")
+            break;
+        const std::size_t eq = line.find('=');
+        if (in && eq != std::string::npos)
+            highlights[line.substr(0, eq)] = static_cast<uint8_t>(std::atoi(line.c_str() + eq + 1));
+    }
+}
+
+uint8_t file_ink(const std::string& row)
+{
+    const std::string name = row.substr(0, row.find(' '));
+    const std::size_t dot = name.find('.');
+    auto it = highlights.find(dot == std::string::npos ? "" : name.substr(dot + 1));
+    return it != highlights.end() ? it->second : INK;
+}
 
 void thumb(Canvas& s, const Pictures& p, int x, int top, int height, bool held)
 {
@@ -88,7 +127,7 @@ void panel_rows(Canvas& s, const Pictures& p, int x, const std::vector<Row>& row
         std::string t = row.text;
         if (t.size() < 36)
             t.resize(36, ' ');
-        uint8_t ink = row.kind == 'C' ? STRUCTURES : (row.kind == 'D' || row.kind == 'd') ? DIRECTORIES : INK;
+        uint8_t ink = row.kind == 'C' ? STRUCTURES : (row.kind == 'D' || row.kind == 'd') ? DIRECTORIES : file_ink(t);
         uint8_t paper = (row.kind == 'd' || row.kind == 'f') ? SELECT_PAPER : PANEL_PAPER;
         draw_text(s, p, x, 52 + 12 * r, t.substr(0, 36), ink, paper);
         ++r;
@@ -518,8 +557,10 @@ bool save(const std::string& dir, const std::string& name, const Canvas& c, cons
 
 }  // namespace
 
-int write_contact_sheets(const std::string& dir, const PresetColours presets[8])
+int write_contact_sheets(const std::string& dir, const PresetColours presets[8], const std::string& config)
 {
+    if (!config.empty())
+        read_highlights(config);
     Pictures p;
     Palette pal = main_palette(presets[0]);
     int failed = 0;
