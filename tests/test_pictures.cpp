@@ -492,9 +492,11 @@ TEST_F(PictureFiles, EveryPanelTextColourReadsOnBothPapers)
 
 TEST_F(PictureFiles, DialogTextReadsOnItsFace)
 {
-    // Dialog texts and the key help's key names stand on PAPER.
+    // Dialog texts stand on PAPER; the key help's names (49) and texts stand
+    // on PAPER and on its lighter bands (36).
     for (int ink : {int{INK}, 49})
-        EXPECT_GE(contrast_ratio(B().palette, ink, PAPER), 4.5) << ink;
+        for (int paper : {int{PAPER}, 36})
+            EXPECT_GE(contrast_ratio(B().palette, ink, paper), 4.5) << ink << " on " << paper;
 }
 
 // The blanker's rule, with a fixed random sequence.
