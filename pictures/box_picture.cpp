@@ -86,12 +86,12 @@ void logo(Canvas& c, int x, int y, std::string_view letters, int scale)
     Canvas glyphs(caption_width(letters) + 1, 12, 0);
     caption(glyphs, 0, 0, letters, 1);
     for (int pass = 0; pass < 2; ++pass)
-        for (int gy = 1; gy <= 8; ++gy)
+        for (int gy = 0; gy <= 7; ++gy)
             for (int gx = 0; gx < glyphs.w; ++gx) {
                 if (!glyphs.at(gx, gy))
                     continue;
                 for (int sy = 0; sy < scale; ++sy) {
-                    int py = (gy - 1) * scale + sy;
+                    int py = gy * scale + sy;
                     // The title colours, brightest at the top.
                     auto colour = static_cast<uint8_t>(TITLE_FIRST + 6 - py * 7 / (8 * scale));
                     if (pass == 0)
@@ -148,8 +148,9 @@ void key_help(Canvas& c)
             fill(help, {face.x, y, face.w, pitch}, KEY_HELP_BAND);
         check_fit(keys[i].key, what_x - key_x - 4);
         check_fit(keys[i].what, face.x + face.w - what_x - 2);
-        caption(help, key_x, y, keys[i].key, KEY_NAMES);
-        caption(help, what_x, y, keys[i].what, INK);
+        // Capitals on the band's rows 1..8, descenders on 9..10.
+        caption(help, key_x, y + 1, keys[i].key, KEY_NAMES);
+        caption(help, what_x, y + 1, keys[i].what, INK);
         y += pitch;
     }
     // The keys' column ends in a groove.

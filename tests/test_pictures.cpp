@@ -19,16 +19,13 @@
 #include "config/settings.h"
 #include "config/presets.h"
 #include "pictures/font8x12.h"
+#include "screen/layout.h"
 #include "screen/pcx.h"
 #include "support/atlas_pieces.h"
 
 namespace {
 
 constexpr uint8_t INK = 22, PAPER = 32, PANEL_PAPER = 21;
-
-struct Rect {
-    int x, y, w, h;
-};
 
 struct Picture {
     int w = 0, h = 0;
@@ -385,6 +382,23 @@ TEST_F(PictureFiles, FontCellsMatchTheFontTable)
     }
     for (int row = 0; row < 12; ++row)
         EXPECT_EQ(qm_font8x12[32][row], 0);
+}
+
+TEST_F(PictureFiles, LettersLeaveTheCursorRowsFree)
+{
+    // The long-name box draws its cursor as a bar under the letter at the
+    // insertion point; the letter must stay whole above it.
+    const int bar_first = BOX_CURSOR_BAR.y - BOX_TEXT_Y;
+    const int bar_last = bar_first + BOX_CURSOR_BAR.h - 1;
+    ASSERT_LE(bar_last, 11);
+    for (unsigned char ch : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefhiklmnorstuvwxz0123456789.:!?")) {
+        for (int row = bar_first; row <= bar_last; ++row)
+            EXPECT_EQ(qm_font8x12[ch][row], 0) << "'" << ch << "' row " << row;
+    }
+    // Letters with descenders keep their bodies above the bar.
+    for (unsigned char ch : std::string("gjpqy"))
+        for (int row = bar_first - 5; row < bar_first; ++row)
+            EXPECT_NE(qm_font8x12[ch][row], 0) << "'" << ch << "' row " << row;
 }
 
 TEST_F(PictureFiles, GlyphsAreDistinct)
