@@ -93,8 +93,8 @@ void draw_pointer()
     drawn_y = mouse_y;
     if (pointer_shape < 1)
         pointer_shape = 1;
-    if (pointer_shape > 14)
-        pointer_shape = 14;
+    if (pointer_shape > main_pic::POINTER_SHAPES)
+        pointer_shape = main_pic::POINTER_SHAPES;
     const uint8_t* shape = main_at(POINTER_X0 + (pointer_shape - 1) * POINTER_STEP, POINTER_Y);
     put_sprite(shape, mouse_x, mouse_y, POINTER_SIZE, POINTER_SIZE);
 }

@@ -198,6 +198,7 @@ constexpr Rect READER_EXIT{559, 212, 69, 25};
 constexpr Rect STANDARD_BOX{338, 213, 220, 69};
 constexpr Rect BUTTON_OVERLAY_69{559, 239, 69, 25};
 constexpr int POINTER_X0 = 339, POINTER_Y = 284, POINTER_STEP = 18, POINTER_SIZE = 17;
+constexpr int POINTER_SHAPES = 14;
 constexpr Rect FORMAT_DOWN_ARROW{420, 328, 23, 17};
 constexpr Rect DRIVE_PRESSED{596, 295, 30, 57};
 
