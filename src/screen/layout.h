@@ -63,6 +63,10 @@ constexpr Rect BOX_CURSOR_BAR{303, 177, 7, 4};          // long-name cursor unde
 constexpr Rect BOX_LEFT_MORE{300, 159, 35, 5};          // name entry's scroll indicators
 constexpr Rect BOX_RIGHT_MORE{380, 159, 35, 5};
 constexpr Rect BOX_TITLE_PLACE{317, 144, 79, 15};       // the pattern dialog's title
+// The line entry box (run a program, list export): the standard box
+// stretched to 400 columns, its field and where the field's text starts.
+constexpr Rect LINE_BOX_PLACE{120, 220, 400, 69};
+constexpr Rect LINE_BOX_FIELD{212, 264, 293, 12};
 
 // The main screen's gadget codes (0 when the pointer is over none).
 enum MainGadget : int32_t {
