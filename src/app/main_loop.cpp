@@ -112,15 +112,13 @@ void about_box()
     hide_pointer();
     const Rect at = ABOUT_PLACE;
     get_block(work_buffer, at.x, at.y, at.w, at.h);
-    put_block(main_at(ABOUT_PRESSED.x, ABOUT_PRESSED.y), ABOUT_BUTTON.x, ABOUT_BUTTON.y, ABOUT_BUTTON.w,
-              ABOUT_BUTTON.h, SCREEN_W);
-    put_block(box_at(box_pic::ABOUT_BOX.x, box_pic::ABOUT_BOX.y), at.x, at.y, at.w, at.h, SCREEN_W);
+    put_piece(MainPicture, ABOUT_PRESSED, ABOUT_BUTTON.x, ABOUT_BUTTON.y);
+    put_piece(BoxPicture, box_pic::ABOUT_BOX, at.x, at.y);
     status_show("Remember to read README file!");
     wait_key_or_click();
     hide_pointer();
     put_block(work_buffer, at.x, at.y, at.w, at.h, at.w);
-    put_block(main_at(ABOUT_BUTTON.x, ABOUT_BUTTON.y), ABOUT_BUTTON.x, ABOUT_BUTTON.y, ABOUT_BUTTON.w,
-              ABOUT_BUTTON.h, SCREEN_W);
+    restore_main(ABOUT_BUTTON);
     wait_release();
     status_clear();
 }
@@ -131,10 +129,8 @@ void key_help()
     using box_pic::KEY_HELP_UPPER, box_pic::KEY_HELP_LOWER;
     const Rect at = KEY_HELP_PLACE;
     get_block(work_buffer, at.x, at.y, at.w, at.h);
-    put_block(box_at(KEY_HELP_UPPER.x, KEY_HELP_UPPER.y), at.x, at.y, KEY_HELP_UPPER.w, KEY_HELP_UPPER.h,
-              SCREEN_W);
-    put_block(box_at(KEY_HELP_LOWER.x, KEY_HELP_LOWER.y), at.x, at.y + KEY_HELP_UPPER.h, KEY_HELP_LOWER.w,
-              KEY_HELP_LOWER.h, SCREEN_W);
+    put_piece(BoxPicture, KEY_HELP_UPPER, at.x, at.y);
+    put_piece(BoxPicture, KEY_HELP_LOWER, at.x, at.y + KEY_HELP_UPPER.h);
     wait_key_or_click();
     hide_pointer();
     put_block(work_buffer, at.x, at.y, at.w, at.h, at.w);
@@ -157,10 +153,10 @@ void show_free_memory()
 void draw_main_screen()
 {
     show_picture(MainPicture);
-    fill_rect(LEFT_TOTALS.x, LEFT_TOTALS.y, LEFT_TOTALS.w, LEFT_TOTALS.h, PAPER);
-    fill_rect(LEFT_SUMMARY.x, LEFT_SUMMARY.y, LEFT_SUMMARY.w, LEFT_SUMMARY.h, PAPER);
-    for (const Rect& r : {LEFT_PANEL, RIGHT_PANEL})
-        fill_rect(r.x, r.y, r.w, r.h, PANEL_PAPER);
+    fill_area(LEFT_TOTALS, PAPER);
+    fill_area(LEFT_SUMMARY, PAPER);
+    fill_area(LEFT_PANEL, PANEL_PAPER);
+    fill_area(RIGHT_PANEL, PANEL_PAPER);
 }
 
 void redraw_everything()
@@ -261,16 +257,15 @@ void sync_with_active_panel(bool enter_floppies)
 static void reread_panel_button(int side)
 {
     const Rect b = side == 1 ? REREAD_LEFT : REREAD_RIGHT;
-    const Rect area = PANEL_AREA[side];
     if (active_panel != side)
         activate_panel(side);
     hide_pointer();
-    put_block(main_at(REREAD_PRESSED.x, REREAD_PRESSED.y), b.x, b.y, b.w, b.h, SCREEN_W);
-    fill_rect(area.x, area.y, area.w, area.h, PANEL_PAPER);
+    put_piece(MainPicture, REREAD_PRESSED, b.x, b.y);
+    fill_area(PANEL_AREA[side], PANEL_PAPER);
     load_panel(side);
     wait_release();
     hide_pointer();
-    put_block(main_at(b.x, b.y), b.x, b.y, b.w, b.h, SCREEN_W);
+    restore_main(b);
 }
 
 // Runs the command of a button code when its guard lets it; returns the code
@@ -324,8 +319,7 @@ static int run_left_click(int code, const Guards& g)
     case GADGET_OPTIONS: options_menu(); break;
     case GADGET_EXIT:
         hide_pointer();
-        put_sprite(main_at(GRID_OVERLAY_127.x, GRID_OVERLAY_127.y), GRID_X[0], GRID_Y[4], GRID_OVERLAY_127.w,
-                   GRID_OVERLAY_127.h);
+        put_piece_sprite(MainPicture, GRID_OVERLAY_127, GRID_X[0], GRID_Y[4]);
         return GADGET_CLOSE;
     case GADGET_DRIVE_INFO: drive_info(); break;
     case GADGET_RUN: run_command(); break;

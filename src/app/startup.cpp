@@ -154,8 +154,7 @@ static void shut_down()
 {
     hide_pointer();
     using main_pic::CLOSE_BOX, main_pic::CLOSE_PRESSED;
-    put_block(main_at(CLOSE_PRESSED.x, CLOSE_PRESSED.y), CLOSE_BOX.x, CLOSE_BOX.y, CLOSE_BOX.w, CLOSE_BOX.h,
-              SCREEN_W);
+    put_piece(MainPicture, CLOSE_PRESSED, CLOSE_BOX.x, CLOSE_BOX.y);
     read_mouse(mouse_x, mouse_y, mouse_buttons);
     while ((mouse_buttons & 1) && !plat_close_requested()) {
         read_mouse(mouse_x, mouse_y, mouse_buttons);

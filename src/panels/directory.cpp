@@ -173,7 +173,7 @@ int32_t read_directory(const std::string& path, std::vector<DirEntry>& listing,
     const DirEntry blank = blank_entry();
     std::fill(listing.begin(), listing.begin() + capacity, blank);
     std::fill(sizes.begin(), sizes.begin() + capacity, 0);
-    fill_rect(READING_CORNER.x, READING_CORNER.y, READING_CORNER.w, READING_CORNER.h, PAPER);
+    fill_area(READING_CORNER, PAPER);
     draw_text(READING_CORNER.x, STATUS_TEXT_Y, "Reading...", INK, PAPER);
 
     std::string pattern = path;

@@ -23,7 +23,6 @@ constexpr int TRACK_TOP = SCROLL_TRACK[1].y;
 constexpr int TRACK_HEIGHT = SCROLL_TRACK[1].h;
 constexpr int TRACK_BOTTOM = TRACK_TOP + TRACK_HEIGHT;
 
-void fill(const Rect& r, int colour) { fill_rect(r.x, r.y, r.w, r.h, colour); }
 
 
 int32_t last_top_index(const Panel& p) { return std::max(p.entry_count - PANEL_ROWS, 0); }
@@ -34,8 +33,8 @@ void draw_totals(int side)
 {
     const Panel& p = panels[side];
     const int x = TOTALS_TEXT_X[side];
-    fill(TOTALS_AREA[side], PAPER);
-    fill(SUMMARY_AREA[side], PAPER);
+    fill_area(TOTALS_AREA[side], PAPER);
+    fill_area(SUMMARY_AREA[side], PAPER);
     draw_text(x, INFO_BYTES_Y, "         ", INK, PAPER);
     draw_text(x, INFO_BYTES_Y, fit_number(p.total_bytes, 13).c_str(), INK, PAPER);
     draw_text(x, INFO_COUNTS_Y, "         ", INK, PAPER);
@@ -45,9 +44,7 @@ void draw_totals(int side)
 
 void draw_arrow()
 {
-    const Rect& look = active_panel == 1 ? ARROW_TO_LEFT : EXCHANGE_ARROW;
-    put_block(main_at(look.x, look.y), EXCHANGE_ARROW.x, EXCHANGE_ARROW.y, EXCHANGE_ARROW.w, EXCHANGE_ARROW.h,
-              SCREEN_W);
+    put_piece(MainPicture, active_panel == 1 ? ARROW_TO_LEFT : EXCHANGE_ARROW, EXCHANGE_ARROW.x, EXCHANGE_ARROW.y);
 }
 
 bool left_held()
@@ -93,9 +90,9 @@ void draw_scroll_bar(int side, int top, int height, int pressed)
     const Rect track = SCROLL_TRACK[side];
     const int x = track.x;
     const int end = THUMB_TOP.h;  // the rows of each end piece
-    fill(track, 0);
-    put_block(main_at(THUMB_TOP.x, THUMB_TOP.y), x, top, THUMB_TOP.w, end, SCREEN_W);
-    put_block(main_at(THUMB_BOTTOM.x, THUMB_BOTTOM.y), x, top + height - end, THUMB_BOTTOM.w, end, SCREEN_W);
+    fill_area(track, 0);
+    put_piece(MainPicture, THUMB_TOP, x, top);
+    put_piece(MainPicture, THUMB_BOTTOM, x, top + height - end);
     vline(x, top + end, height - 2 * end, SHADE_2);
     vline(x + track.w - 1, top + end, height - 2 * end, SHADE_4);
     fill_rect(x + 1, top + 1, track.w - 2, height - 2, pressed == 1 ? THUMB_HELD : PAPER);
@@ -196,7 +193,7 @@ void draw_selection_summary(int side)
     }
     const std::string one = std::to_string(files) + "/" + std::to_string(dirs);
     const std::string two = fit_number(bytes, 12);
-    fill(SUMMARY_CLEAR[side], PAPER);
+    fill_area(SUMMARY_CLEAR[side], PAPER);
     draw_text(SUMMARY_TEXT_X[side], INFO_COUNTS_Y, one.c_str(), INK, PAPER);
     draw_text(SUMMARY_TEXT_X[side], INFO_BYTES_Y, two.c_str(), INK, PAPER);
 }
@@ -215,7 +212,7 @@ void load_panel(int side)
     p.dir_count = t.dir_count;
     p.file_count = t.file_count;
     if (p.entry_count <= capacity - 2)
-        fill(READING_CORNER, PAPER);
+        fill_area(READING_CORNER, PAPER);
 
     // A drive whose space cannot be read shows 0 free bytes rather than
     // the figure of whichever drive was asked last.
@@ -245,8 +242,8 @@ void activate_panel(int side)
         hide_pointer();
         active_panel = side;
         const Rect on = TITLE_BAR[side], off = TITLE_BAR[3 - side];
-        put_block(main_at(TITLE_ACTIVE.x, TITLE_ACTIVE.y), on.x, on.y, on.w, on.h, SCREEN_W);
-        put_block(main_at(TITLE_INACTIVE.x, TITLE_INACTIVE.y), off.x, off.y, off.w, off.h, SCREEN_W);
+        put_piece(MainPicture, TITLE_ACTIVE, on.x, on.y);
+        put_piece(MainPicture, TITLE_INACTIVE, off.x, off.y);
         draw_panel_rows(2, panels[2].first_visible);
         draw_panel_rows(1, panels[1].first_visible);
         other_dir_tried = 0;
@@ -420,7 +417,7 @@ static void reload_side(int side)
     Panel& p = panels[side];
     const int32_t kept = p.first_visible;
     hide_pointer();
-    fill(PANEL_AREA[side], PANEL_PAPER);
+    fill_area(PANEL_AREA[side], PANEL_PAPER);
     if (!p.path.empty())
         change_drive(p.path[0]);
     load_panel(side);

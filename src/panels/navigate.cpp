@@ -35,14 +35,14 @@ struct Button {
 void press(const Button& b)
 {
     hide_pointer();
-    put_block(main_at(b.pressed.x, b.pressed.y), b.at.x, b.at.y, b.at.w, b.at.h, SCREEN_W);
+    put_piece(MainPicture, b.pressed, b.at.x, b.at.y);
 }
 
 void release(const Button& b)
 {
     wait_release();
     hide_pointer();
-    put_block(main_at(b.at.x, b.at.y), b.at.x, b.at.y, b.at.w, b.at.h, SCREEN_W);
+    restore_main(b.at);
 }
 
 int32_t last_top_index(const Panel& p) { return std::max(p.entry_count - PANEL_ROWS, 0); }
@@ -230,7 +230,7 @@ void root_directory()
 {
     hide_pointer();
     const Rect root = grid_button(0, 0);
-    put_sprite(main_at(GRID_OVERLAY_127.x, GRID_OVERLAY_127.y), root.x, root.y, root.w, root.h);
+    put_piece_sprite(MainPicture, GRID_OVERLAY_127, root.x, root.y);
     Panel& p = active();
     if (p.path.size() > 3)
         p.path.resize(3);
@@ -248,7 +248,7 @@ void root_directory()
         redraw_active_panel();
     wait_release();
     hide_pointer();
-    put_block(main_at(root.x, root.y), root.x, root.y, root.w, root.h, SCREEN_W);
+    restore_main(root);
 }
 
 // ---------------------------------------------------------------------------

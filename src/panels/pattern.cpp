@@ -170,7 +170,7 @@ const Gadget PATTERN_GADGETS[] = {
 void draw_pattern_field(const std::string& pattern)
 {
     hide_pointer();
-    fill_rect(BOX_FIELD.x, BOX_FIELD.y, BOX_FIELD.w, BOX_FIELD.h, 0);
+    fill_area(BOX_FIELD, 0);
     const std::string text = pattern + static_cast<char>(TEXT_CURSOR_GLYPH);
     draw_text(BOX_TEXT_X, BOX_TEXT_Y, text.c_str(), INK, 0);
 }
@@ -183,12 +183,10 @@ void select_by_pattern()
     using namespace main_pic;
     const Rect box = STANDARD_BOX_PLACE;
     hide_pointer();
-    put_block(main_at(PATTERN_PRESSED.x, PATTERN_PRESSED.y), SELECT_PATTERN.x, SELECT_PATTERN.y, SELECT_PATTERN.w,
-              SELECT_PATTERN.h, SCREEN_W);
+    put_piece(MainPicture, PATTERN_PRESSED, SELECT_PATTERN.x, SELECT_PATTERN.y);
     get_block(work_buffer, box.x, box.y, box.w, box.h);
-    put_block(main_at(STANDARD_BOX.x, STANDARD_BOX.y), box.x, box.y, box.w, box.h, SCREEN_W);
-    put_block(main_at(LABEL_PATTERN.x, LABEL_PATTERN.y), BOX_TITLE_PLACE.x, BOX_TITLE_PLACE.y, LABEL_PATTERN.w,
-              LABEL_PATTERN.h, SCREEN_W);
+    put_piece(MainPicture, STANDARD_BOX, box.x, box.y);
+    put_piece(MainPicture, LABEL_PATTERN, BOX_TITLE_PLACE.x, BOX_TITLE_PLACE.y);
 
     std::string pattern;
     draw_pattern_field(pattern);
@@ -213,7 +211,7 @@ void select_by_pattern()
         if (mouse_buttons == 1 && (code == PATTERN_OK || code == PATTERN_CANCEL)) {
             const Rect b = code == PATTERN_OK ? BOX_OK_BUTTON : BOX_CANCEL_BUTTON;
             hide_pointer();
-            put_sprite(main_at(BUTTON_OVERLAY_69.x, BUTTON_OVERLAY_69.y), b.x, b.y, b.w, b.h);
+            put_piece_sprite(MainPicture, BUTTON_OVERLAY_69, b.x, b.y);
             ok = code == PATTERN_OK;
             break;
         }
@@ -231,7 +229,6 @@ void select_by_pattern()
 
     hide_pointer();
     put_block(work_buffer, box.x, box.y, box.w, box.h, box.w);
-    put_block(main_at(SELECT_PATTERN.x, SELECT_PATTERN.y), SELECT_PATTERN.x, SELECT_PATTERN.y, SELECT_PATTERN.w,
-              SELECT_PATTERN.h, SCREEN_W);
+    restore_main(SELECT_PATTERN);
     redraw_panel(side, true);
 }

@@ -34,5 +34,5 @@ void press_grid_button(int x, int y, int width)
     hide_pointer();
     using main_pic::GRID_OVERLAY_127, main_pic::GRID_OVERLAY_128;
     const Rect& overlay = width == GRID_OVERLAY_128.w ? GRID_OVERLAY_128 : GRID_OVERLAY_127;
-    put_sprite(main_at(overlay.x, overlay.y), x, y, width, overlay.h);
+    put_sprite(main_at(overlay.x, overlay.y), x, y, width, overlay.h);  // the button's own width
 }

@@ -63,7 +63,7 @@ void render_text_row(int row, const char* text, uint8_t* image)
 
 void status_clear()
 {
-    fill_rect(STATUS_LINE.x, STATUS_LINE.y, STATUS_LINE.w, STATUS_LINE.h, PAPER);
+    fill_area(STATUS_LINE, PAPER);
 }
 
 void status_show(const char* message)
