@@ -384,6 +384,46 @@ TEST_F(PictureFiles, FontCellsMatchTheFontTable)
         EXPECT_EQ(qm_font8x12[32][row], 0);
 }
 
+TEST_F(PictureFiles, NamedPiecesAreTheAtlasPieces)
+{
+    // The names the program draws with stand for the pieces of the atlas.
+    using namespace main_pic;
+    const struct {
+        const char* id;
+        Rect named;
+    } pieces[] = {
+        {"M002", CLOSE_BOX},           {"M003", ABOUT_BUTTON},        {"M004", REREAD_LEFT},
+        {"M005", REREAD_RIGHT},        {"M006", FIRST_PAGE_LEFT},     {"M007", SELECT_ALL},
+        {"M008", FIRST_PAGE_RIGHT},    {"M010", COPY_L2R_PRESSED},    {"M011", SELECT_ALL_PRESSED},
+        {"M012", EXCHANGE_PRESSED},    {"M013", ARROW_TO_LEFT},       {"M014", REREAD_PRESSED},
+        {"M015", CLOSE_PRESSED},       {"M016", DESELECT_ALL},        {"M017", FIRST_PAGE_PRESSED},
+        {"M018", LAST_PAGE_PRESSED},   {"M019", THUMB_TOP},           {"M020", THUMB_BOTTOM},
+        {"M021", DESELECT_PRESSED},    {"M022", COPY_R2L_PRESSED},    {"M023", ABOUT_PRESSED},
+        {"M024", INVERT_SELECTION},    {"M027", INVERT_PRESSED},      {"M029", GRID_OVERLAY_127},
+        {"M031", SELECT_PATTERN},      {"M032", LEFT_INDICATOR},      {"M033", RIGHT_INDICATOR},
+        {"M034", PATTERN_PRESSED},     {"M035", GRID_OVERLAY_128},    {"M038", TITLE_ACTIVE},
+        {"M039", COPY_LEFT_TO_RIGHT},  {"M042", TITLE_INACTIVE},      {"M043", EXCHANGE_ARROW},
+        {"M053", STANDARD_BOX},        {"M056", LABEL_PATTERN},       {"M061", BUTTON_OVERLAY_69},
+        {"M062", COPY_RIGHT_TO_LEFT},  {"M064", FONT_BLOCK},          {"M085", DRIVE_BUTTON},
+        {"M087", LAST_PAGE_LEFT},      {"M088", LAST_PAGE_RIGHT},     {"M093", grid_button(0, 0)},
+        {"M097", grid_button(4, 0)},   {"M117", grid_button(4, 4)},   {"B004", box_pic::ABOUT_BOX},
+        {"B027", box_pic::KEY_HELP_UPPER}, {"B054", box_pic::KEY_HELP_LOWER},
+    };
+    for (const auto& p : pieces) {
+        const Rect a = piece(p.id);
+        EXPECT_TRUE(a.x == p.named.x && a.y == p.named.y && a.w == p.named.w && a.h == p.named.h) << p.id;
+    }
+    const Rect first_pointer = piece("M065"), last_pointer = piece("M078");
+    EXPECT_EQ(first_pointer.x, POINTER_X0);
+    EXPECT_EQ(first_pointer.y, POINTER_Y);
+    EXPECT_EQ(first_pointer.w, POINTER_SIZE);
+    EXPECT_EQ(last_pointer.x, POINTER_X0 + (POINTER_SHAPES - 1) * POINTER_STEP);
+    // The key help's two pieces make the box the program saves and restores.
+    EXPECT_EQ(box_pic::KEY_HELP_UPPER.h + box_pic::KEY_HELP_LOWER.h, KEY_HELP_PLACE.h);
+    EXPECT_EQ(box_pic::ABOUT_BOX.w, ABOUT_PLACE.w);
+    EXPECT_EQ(box_pic::ABOUT_BOX.h, ABOUT_PLACE.h);
+}
+
 TEST_F(PictureFiles, LettersLeaveTheCursorRowsFree)
 {
     // The long-name box draws its cursor as a bar under the letter at the
