@@ -1,8 +1,9 @@
 // qmdata2.dat: the larger dialogs, their controls and pressed looks, the
 // about box and the key help.
+#include <iterator>
 #include <string_view>
 
-#include "pictures/atlas.h"
+#include "screen/layout.h"
 #include "pictures/palette.h"
 #include "pictures/pictures.h"
 
@@ -85,12 +86,12 @@ void logo(Canvas& c, int x, int y, std::string_view letters, int scale)
     Canvas glyphs(caption_width(letters) + 1, 12, 0);
     caption(glyphs, 0, 0, letters, 1);
     for (int pass = 0; pass < 2; ++pass)
-        for (int gy = 1; gy <= 8; ++gy)
+        for (int gy = 0; gy <= 7; ++gy)
             for (int gx = 0; gx < glyphs.w; ++gx) {
                 if (!glyphs.at(gx, gy))
                     continue;
                 for (int sy = 0; sy < scale; ++sy) {
-                    int py = (gy - 1) * scale + sy;
+                    int py = gy * scale + sy;
                     // The title colours, brightest at the top.
                     auto colour = static_cast<uint8_t>(TITLE_FIRST + 6 - py * 7 / (8 * scale));
                     if (pass == 0)
@@ -125,25 +126,36 @@ void about_box(Canvas& c)
 
 void key_help(Canvas& c)
 {
+    // One box drawn whole, then cut into the two pieces the program puts
+    // together again. A line a key: the key in the keys' colour, what it does
+    // in ink, every other line on a lighter band so the eye keeps its line.
     Canvas help(KEY_HELP_UPPER.w, KEY_HELP_UPPER.h + KEY_HELP_LOWER.h, PAPER);
-    dialog_box(help, {0, 0, help.w, help.h});
+    Rect face = dialog_box(help, {0, 0, help.w, help.h});
     static const struct {
         const char* key;
         const char* what;
     } keys[] = {{"F4", "Write selection list"}, {"F5", "Redraw, read again"},
                 {"Shift-F5", "Screenshot C:\\QM.PCX"}, {"F6", "Free memory"},
-                {"F7", "This help"},          {"Shift-F7", "Smooth mouse on/off"},
-                {"F8", "Screen blanker"},     {"Shift-F8", "Blanker speed test"},
-                {"Tab", "Other panel"},       {"Grey keys", "Scroll the panel"},
-                {"a..z", "Jump to a file"}};
-    int y = 4;
-    for (auto k : keys) {
-        check_fit(k.key, 64);
-        check_fit(k.what, help.w - 74 - 6);
-        caption(help, 9, y, k.key, MARK);
-        caption(help, 74, y, k.what, INK);
-        y += 10;
+                {"Shift-F7", "Smooth mouse on/off"}, {"F8", "Screen blanker"},
+                {"Shift-F8", "Blanker speed test"}, {"Tab", "Other panel"},
+                {"Grey keys", "Scroll the panel"}, {"a..z", "Jump to a file"}};
+    constexpr int pitch = 11;
+    const int top = face.y + (face.h - pitch * static_cast<int>(std::size(keys))) / 2;
+    const int key_x = face.x + 4, what_x = face.x + 70;
+    int y = top;
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        if (i % 2 == 1)
+            fill(help, {face.x, y, face.w, pitch}, KEY_HELP_BAND);
+        check_fit(keys[i].key, what_x - key_x - 4);
+        check_fit(keys[i].what, face.x + face.w - what_x - 2);
+        // Capitals on the band's rows 1..8, descenders on 9..10.
+        caption(help, key_x, y + 1, keys[i].key, KEY_NAMES);
+        caption(help, what_x, y + 1, keys[i].what, INK);
+        y += pitch;
     }
+    // The keys' column ends in a groove.
+    vline(help, what_x - 4, top, y - top, SHADE_5);
+    vline(help, what_x - 3, top, y - top, SHADE_1);
     copy_rect(c, KEY_HELP_UPPER.x, KEY_HELP_UPPER.y, help, {0, 0, KEY_HELP_UPPER.w, KEY_HELP_UPPER.h});
     copy_rect(c, KEY_HELP_LOWER.x, KEY_HELP_LOWER.y, help,
               {0, KEY_HELP_UPPER.h, KEY_HELP_LOWER.w, KEY_HELP_LOWER.h});

@@ -166,7 +166,7 @@ void caption(Canvas& c, int x, int y, std::string_view s, uint8_t ink)
     }
 }
 
-int caption_top(int y, int h) { return y + (h - 8) / 2 - 1; }
+int caption_top(int y, int h) { return y + (h - 8) / 2; }
 
 int layout_errors = 0;
 

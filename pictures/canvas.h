@@ -8,11 +8,8 @@
 #include <utility>
 #include <vector>
 
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    int right() const { return x + w - 1; }
-    int bottom() const { return y + h - 1; }
-};
+#include "screen/layout.h"
+
 
 struct Canvas {
     int w = 0, h = 0;

@@ -2,13 +2,18 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "pictures/atlas.h"
+#include "screen/layout.h"
 #include "pictures/palette.h"
 #include "pictures/pictures.h"
 #include "pictures/png.h"
+
+using namespace main_pic;
 
 namespace {
 
@@ -47,8 +52,22 @@ void draw_text(Canvas& s, const Pictures& p, int x, int y, const std::string& t,
 
 void status_show(Canvas& s, const Pictures& p, const std::string& m)
 {
-    fill(s, {18, 1, 575, 15}, PAPER);
-    draw_text(s, p, 23, 3, m, INK, PAPER);
+    fill(s, STATUS_LINE, PAPER);
+    draw_text(s, p, STATUS_TEXT_X, STATUS_TEXT_Y, m, INK, PAPER);
+}
+
+// A grid button under the panels drawn pressed.
+void press_grid(Canvas& s, const Pictures& p, int col, int row)
+{
+    const Rect b = grid_button(col, row);
+    const Rect& overlay = b.w == GRID_OVERLAY_128.w ? GRID_OVERLAY_128 : GRID_OVERLAY_127;
+    put_sprite(s, p.main, overlay.x, overlay.y, b.w, b.h, b.x, b.y);
+}
+
+// OK or Cancel of the standard box drawn pressed.
+void press_box_button(Canvas& s, const Pictures& p, Rect b)
+{
+    put_sprite(s, p.main, BUTTON_OVERLAY_69.x, BUTTON_OVERLAY_69.y, b.w, b.h, b.x, b.y);
 }
 
 // --- the main screen -----------------------------------------------------------------
@@ -68,8 +87,44 @@ const std::vector<Row> kLeftRows = {
     {'f', "command.com  09/30/93 ---A-    54619"},
     {'F', "config.sys   12/03/96 ---A-      288"},
     {'f', "io.sys       09/30/93 RSHA-    40774"},
-    {'F', "readme.txt   02/14/96 ---A-     9215"},
+    {'f', "readme.txt   02/14/96 ---A-     9215"},
+    {'F', "setup.exe    02/14/96 ---A-   120530"},
+    {'f', "photo.gif    05/21/96 ---A-    31102"},
+    {'F', "games.zip    05/21/96 ---A-   802117"},
+    {'f', "main.c       06/02/96 ---A-     4410"},
+    {'F', "sound.mp3    06/02/96 ---A-  2211003"},
+    {'f', "setup.cfg    06/02/96 ---A-      310"},
+    {'F', "old.bak      06/02/96 ---A-      310"},
 };
+
+// The panel colours of the configuration's HLIGHTS lines, by extension.
+std::map<std::string, uint8_t> highlights;
+
+void read_highlights(const std::string& config)
+{
+    std::ifstream f(config);
+    std::string line;
+    bool in = false;
+    while (std::getline(f, line)) {
+        if (line == "HLIGHTS:") {
+            in = true;
+            continue;
+        }
+        if (in && line == "#")
+            break;
+        const std::size_t eq = line.find('=');
+        if (in && eq != std::string::npos)
+            highlights[line.substr(0, eq)] = static_cast<uint8_t>(std::atoi(line.c_str() + eq + 1));
+    }
+}
+
+uint8_t file_ink(const std::string& row)
+{
+    const std::string name = row.substr(0, row.find(' '));
+    const std::size_t dot = name.find('.');
+    auto it = highlights.find(dot == std::string::npos ? "" : name.substr(dot + 1));
+    return it != highlights.end() ? it->second : INK;
+}
 
 void thumb(Canvas& s, const Pictures& p, int x, int top, int height, bool held)
 {
@@ -88,9 +143,9 @@ void panel_rows(Canvas& s, const Pictures& p, int x, const std::vector<Row>& row
         std::string t = row.text;
         if (t.size() < 36)
             t.resize(36, ' ');
-        uint8_t ink = row.kind == 'C' ? STRUCTURES : (row.kind == 'D' || row.kind == 'd') ? DIRECTORIES : INK;
+        uint8_t ink = row.kind == 'C' ? STRUCTURES : (row.kind == 'D' || row.kind == 'd') ? DIRECTORIES : file_ink(t);
         uint8_t paper = (row.kind == 'd' || row.kind == 'f') ? SELECT_PAPER : PANEL_PAPER;
-        draw_text(s, p, x, 52 + 12 * r, t.substr(0, 36), ink, paper);
+        draw_text(s, p, x, view_row_y(r), t.substr(0, 36), ink, paper);
         ++r;
     }
 }
@@ -98,47 +153,54 @@ void panel_rows(Canvas& s, const Pictures& p, int x, const std::vector<Row>& row
 Canvas main_screen(const Pictures& p, bool left_active = true)
 {
     Canvas s = p.main;
-    fill(s, {50, 357, 110, 24}, PAPER);
-    fill(s, {204, 357, 99, 24}, PAPER);
-    fill(s, {2, 49, 292, 306}, PANEL_PAPER);
-    fill(s, {337, 49, 292, 306}, PANEL_PAPER);
-    put_block(s, p.main, 5, left_active ? 138 : 159, 264, 20, 0, 17);
-    put_block(s, p.main, 5, left_active ? 159 : 138, 264, 20, 335, 17);
-    draw_text(s, p, 9, 21, "C:\\                 123456789", INK, 0);
-    draw_text(s, p, 343, 21, "C:GAMES            123456789", INK, 0);
-    panel_rows(s, p, 4, kLeftRows);
+    fill(s, LEFT_TOTALS, PAPER);
+    fill(s, LEFT_SUMMARY, PAPER);
+    fill(s, LEFT_PANEL, PANEL_PAPER);
+    fill(s, RIGHT_PANEL, PANEL_PAPER);
+    const Rect& left_look = left_active ? TITLE_ACTIVE : TITLE_INACTIVE;
+    const Rect& right_look = left_active ? TITLE_INACTIVE : TITLE_ACTIVE;
+    put_block(s, p.main, left_look.x, left_look.y, LEFT_TITLE.w, LEFT_TITLE.h, LEFT_TITLE.x, LEFT_TITLE.y);
+    put_block(s, p.main, right_look.x, right_look.y, RIGHT_TITLE.w, RIGHT_TITLE.h, RIGHT_TITLE.x, RIGHT_TITLE.y);
+    draw_text(s, p, HEADER_TEXT_X[1], HEADER_TEXT_Y, "C:\\                 123456789", INK, 0);
+    draw_text(s, p, HEADER_TEXT_X[2], HEADER_TEXT_Y, "C:GAMES            123456789", INK, 0);
+    panel_rows(s, p, ROW_TEXT_X[1], kLeftRows);
     std::vector<Row> right;
     for (int i = 0; i < 25; ++i) {
         static char buf[25][40];
         std::snprintf(buf[i], sizeof buf[i], "level%02d.dat  04/%02d/96 ---A- %8d", i, i % 28 + 1, 1000 * i + 17);
         right.push_back({i == 0 ? 'C' : (i % 7 == 3 ? 'f' : 'F'), buf[i]});
     }
-    panel_rows(s, p, 339, right);
+    panel_rows(s, p, ROW_TEXT_X[2], right);
     thumb(s, p, 296, 49, 294, false);
     thumb(s, p, 631, 49 + 40, 294 * 25 / 30, false);
     if (left_active)
-        put_block(s, p.main, 262, 51, 30, 77, 305, 167);
+        put_block(s, p.main, ARROW_TO_LEFT.x, ARROW_TO_LEFT.y, EXCHANGE_ARROW.w, EXCHANGE_ARROW.h, EXCHANGE_ARROW.x,
+                  EXCHANGE_ARROW.y);
     draw_text(s, p, 53, 357, "         7/3", INK, PAPER);
     draw_text(s, p, 53, 370, "         105308", INK, PAPER);
     draw_text(s, p, 207, 357, "2/1", INK, PAPER);
     draw_text(s, p, 207, 370, "95393", INK, PAPER);
-    fill(s, {537, 356, 102, 26}, PAPER);
+    fill(s, RIGHT_SUMMARY_CLEAR, PAPER);
     draw_text(s, p, 388, 357, "         29/0", INK, PAPER);
     draw_text(s, p, 388, 370, "         435493", INK, PAPER);
     draw_text(s, p, 542, 357, "4/0", INK, PAPER);
     draw_text(s, p, 542, 370, "72072", INK, PAPER);
-    draw_text(s, p, 23, 3, "Welcome to Quenzor Manager v1.3!                      Run mode: MS-Dos", INK, PAPER);
+    draw_text(s, p, STATUS_TEXT_X, STATUS_TEXT_Y, "Welcome to Quenzor Manager v1.3!                      Run mode: MS-Dos", INK, PAPER);
     return s;
 }
 
 // --- dialogs --------------------------------------------------------------------------
 
-void standard_box(Canvas& s, const Pictures& p) { put_block(s, p.main, 338, 213, 220, 69, 210, 125); }
+void standard_box(Canvas& s, const Pictures& p)
+{
+    const Rect at = STANDARD_BOX_PLACE;
+    put_block(s, p.main, STANDARD_BOX.x, STANDARD_BOX.y, at.w, at.h, at.x, at.y);
+}
 
 void field(Canvas& s, const Pictures& p, const std::string& t)
 {
-    fill(s, {300, 168, 115, 13}, 0);
-    draw_text(s, p, 303, 169, t + '\x80', INK, 0);
+    fill(s, BOX_FIELD, 0);
+    draw_text(s, p, BOX_TEXT_X, BOX_TEXT_Y, t + '\x80', INK, 0);
 }
 
 void line_entry_box(Canvas& s, const Pictures& p, int title_sx, int title_sy, int tw, int th, int tx, int ty,
@@ -155,8 +217,8 @@ void line_entry_box(Canvas& s, const Pictures& p, int title_sx, int title_sy, in
     for (auto st : strips)
         fill(s, {220, st.y, 270, st.h}, st.c);
     put_block(s, p.main, title_sx, title_sy, tw, th, tx, ty);
-    fill(s, {212, 264, 293, 12}, 0);
-    draw_text(s, p, 212, 264, t + '\x80', INK, 0);
+    fill(s, LINE_BOX_FIELD, 0);
+    draw_text(s, p, LINE_BOX_FIELD.x, LINE_BOX_FIELD.y, t + '\x80', INK, 0);
 }
 
 void check(Canvas& s, const Pictures& p, int x, int y, int shape)
@@ -167,7 +229,7 @@ void check(Canvas& s, const Pictures& p, int x, int y, int shape)
 Canvas attributes(const Pictures& p)
 {
     Canvas s = main_screen(p);
-    put_sprite(s, p.main, 7, 96, 127, 18, 384, 384);
+    press_grid(s, p, 3, 0);
     put_block(s, p.main, 338, 50, 220, 101, 228, 185);
     for (int y : {195, 213, 230, 247, 264})
         fill(s, {319, y, 12, 12}, 0);
@@ -188,24 +250,26 @@ Canvas small_dialogs(const Pictures& p, int which)
         standard_box(s, p);
         put_block(s, p.main, 99, 221, 79, 15, 317, 144);
         field(s, p, "*.TXT");
-        put_sprite(s, p.main, 559, 239, 69, 25, 217, 132);
+        press_box_button(s, p, BOX_OK_BUTTON);
         break;
     case 1:  // search
-        put_sprite(s, p.main, 7, 96, 127, 18, 384, 403);
+        press_grid(s, p, 3, 1);
         standard_box(s, p);
         put_block(s, p.main, 99, 236, 116, 28, 298, 134);
         field(s, p, "READ*.*");
         break;
     case 2:  // rename, long names, text scrolled both ways
-        put_sprite(s, p.main, 7, 96, 127, 18, 256, 403);
+        press_grid(s, p, 2, 1);
         standard_box(s, p);
         put_block(s, p.main, 95, 208, 50, 12, 330, 140);
-        fill(s, {300, 168, 115, 13}, 0);
-        draw_text(s, p, 303, 169, "ng file name w", INK, 0);
-        fill(s, {303 + 8 * 5, 177, 7, 4}, INK);
-        put_block(s, p.main, 164, 101, 35, 5, 300, 159);
-        put_block(s, p.main, 164, 107, 35, 5, 380, 159);
-        put_sprite(s, p.main, 559, 239, 69, 25, 217, 161);
+        fill(s, BOX_FIELD, 0);
+        draw_text(s, p, BOX_TEXT_X, BOX_TEXT_Y, "ng file name w", INK, 0);
+        fill(s, {BOX_CURSOR_BAR.x + 8 * 5, BOX_CURSOR_BAR.y, BOX_CURSOR_BAR.w, BOX_CURSOR_BAR.h}, INK);
+        put_block(s, p.main, LEFT_INDICATOR.x, LEFT_INDICATOR.y, LEFT_INDICATOR.w, LEFT_INDICATOR.h, BOX_LEFT_MORE.x,
+                  BOX_LEFT_MORE.y);
+        put_block(s, p.main, RIGHT_INDICATOR.x, RIGHT_INDICATOR.y, RIGHT_INDICATOR.w, RIGHT_INDICATOR.h,
+                  BOX_RIGHT_MORE.x, BOX_RIGHT_MORE.y);
+        press_box_button(s, p, BOX_CANCEL_BUTTON);
         break;
     case 3:  // copy as, file
         put_block(s, p.box, 261, 53, 127, 18, 256, 384);
@@ -214,13 +278,13 @@ Canvas small_dialogs(const Pictures& p, int which)
         field(s, p, "README.BAK");
         break;
     case 4:  // make directory
-        put_sprite(s, p.main, 7, 96, 127, 18, 256, 460);
+        press_grid(s, p, 2, 4);
         standard_box(s, p);
         put_block(s, p.main, 192, 208, 84, 12, 313, 144);
         field(s, p, "NEWDIR");
         break;
     case 5:  // delete confirmation
-        put_sprite(s, p.main, 7, 96, 127, 18, 256, 422);
+        press_grid(s, p, 2, 2);
         standard_box(s, p);
         fill(s, {214, 129, 212, 61}, PAPER);
         put_block(s, p.main, 559, 77, 69, 25, 217, 132);
@@ -228,19 +292,19 @@ Canvas small_dialogs(const Pictures& p, int which)
         put_block(s, p.box, 286, 98, 104, 40, 306, 140);
         break;
     case 6:  // relabel
-        put_sprite(s, p.main, 7, 96, 127, 18, 0, 422);
+        press_grid(s, p, 0, 2);
         standard_box(s, p);
         put_block(s, p.main, 5, 193, 112, 12, 300, 144);
         field(s, p, "<UNLABELED>");
         break;
     case 7:  // pack
-        put_sprite(s, p.main, 7, 96, 127, 18, 384, 460);
+        press_grid(s, p, 3, 4);
         standard_box(s, p);
         put_block(s, p.box, 298, 0, 89, 32, 310, 131);
         field(s, p, "BACKUP.ZIP");
         break;
     case 8:  // run
-        put_sprite(s, p.main, 7, 116, 128, 18, 512, 422);
+        press_grid(s, p, 4, 2);
         line_entry_box(s, p, 180, 221, 87, 11, 300, 238, "EDIT README.TXT");
         put_sprite(s, p.main, 559, 239, 69, 25, 127, 227);
         break;
@@ -277,7 +341,7 @@ Canvas drives(const Pictures& p, bool with_error)
 Canvas format(const Pictures& p)
 {
     Canvas s = main_screen(p);
-    put_sprite(s, p.main, 7, 116, 128, 18, 512, 460);
+    press_grid(s, p, 4, 4);
     put_block(s, p.box, 0, 0, 220, 165, 210, 138);
     check(s, p, 282, 150, 1);
     check(s, p, 282, 186, 1);
@@ -292,7 +356,7 @@ Canvas format(const Pictures& p)
 Canvas options(const Pictures& p)
 {
     Canvas s = main_screen(p);
-    put_sprite(s, p.main, 7, 96, 127, 18, 0, 441);
+    press_grid(s, p, 0, 3);
     put_block(s, p.box, 184, 166, 161, 91, 240, 195);
     put_sprite(s, p.box, 223, 72, 69, 25, 322, 224);
     return s;
@@ -373,7 +437,7 @@ Canvas settings(const Pictures& p, int page)
 Canvas compare(const Pictures& p)
 {
     Canvas s = main_screen(p);
-    put_sprite(s, p.main, 7, 96, 127, 18, 0, 403);
+    press_grid(s, p, 0, 1);
     put_block(s, p.box, 230, 258, 115, 129, 263, 141);
     put_sprite(s, p.box, 293, 139, 97, 18, 272, 204);
     return s;
@@ -518,8 +582,10 @@ bool save(const std::string& dir, const std::string& name, const Canvas& c, cons
 
 }  // namespace
 
-int write_contact_sheets(const std::string& dir, const PresetColours presets[8])
+int write_contact_sheets(const std::string& dir, const PresetColours presets[8], const std::string& config)
 {
+    if (!config.empty())
+        read_highlights(config);
     Pictures p;
     Palette pal = main_palette(presets[0]);
     int failed = 0;
@@ -534,8 +600,8 @@ int write_contact_sheets(const std::string& dir, const PresetColours presets[8])
     {
         Canvas s = main_screen(p, false);
         put_block(s, p.box, 261, 33, 127, 18, 256, 384);
-        put_sprite(s, p.main, 7, 96, 127, 18, 0, 384);
-        put_sprite(s, p.main, 7, 116, 128, 18, 512, 441);
+        press_grid(s, p, 0, 0);
+        press_grid(s, p, 4, 3);
         put_block(s, p.main, 25, 55, 41, 20, 599, 17);
         put_block(s, p.main, 200, 51, 30, 20, 305, 37);
         put_block(s, p.main, 166, 76, 30, 23, 305, 244);

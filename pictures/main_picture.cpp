@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "pictures/atlas.h"
+#include "screen/layout.h"
 #include "pictures/font8x12.h"
 #include "pictures/palette.h"
 #include "pictures/pictures.h"

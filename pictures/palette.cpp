@@ -8,7 +8,7 @@
 // Colour 1 dark shade, 2 light shade, 3 active title, 4 inactive title,
 // 5 desk, 6 lines and marks, 7 selection, 8 panel paper.
 const PresetColours kDefaultPreset1 = {
-    {26, 28, 33, 60, 61, 63, 20, 26, 36, 24, 26, 30, 44, 46, 52, 14, 16, 22, 40, 46, 58, 54, 55, 58}};
+    {26, 28, 33, 60, 61, 63, 20, 26, 36, 24, 26, 30, 44, 46, 52, 14, 16, 22, 42, 48, 60, 54, 55, 58}};
 
 bool read_preset_lines(const std::string& path, PresetColours out[8])
 {
@@ -102,11 +102,13 @@ Palette main_palette(const PresetColours& preset1)
     set_rgb(pal, INK, 0, 0, 0);
     apply_preset_colours(pal, preset1);
 
-    // 48..63: dark colours that read well on the panel papers (highlights).
+    // 48..63: the highlight colours of the panels, dark enough to read at
+    // 4.5:1 or better on both the panel paper and the selection paper of
+    // the shipped first preset.
     static const uint8_t text_colours[16][3] = {
-        {0, 0, 0},     {0, 0, 128},   {0, 112, 0},   {0, 0, 176},  {0, 112, 112}, {128, 0, 128},
-        {128, 80, 0},  {168, 0, 0},   {0, 128, 128}, {88, 88, 96}, {0, 88, 160},  {160, 64, 0},
-        {72, 0, 168},  {0, 128, 64},  {112, 112, 0}, {192, 0, 112}};
+        {0, 0, 0},    {0, 0, 128},  {0, 92, 0},   {0, 0, 176},  {0, 72, 72},   {128, 0, 128},
+        {108, 68, 0}, {160, 0, 0},  {0, 88, 88},  {76, 76, 84}, {0, 78, 142},  {132, 52, 0},
+        {72, 0, 168}, {0, 90, 45},  {80, 80, 0},  {154, 0, 90}};
     for (int i = 0; i < 16; ++i)
         set_rgb(pal, 48 + i, text_colours[i][0], text_colours[i][1], text_colours[i][2]);
 

@@ -16,6 +16,7 @@ constexpr uint8_t CURRENT_DRIVE = 7;  // text of the current drive's row
 constexpr uint8_t INK = 22;
 constexpr uint8_t DIRECTORIES = 51;
 constexpr uint8_t STRUCTURES = 55;
+constexpr uint8_t KEY_NAMES = 49;      // the key names of the key help (dark blue)
 
 // Entries the presets recompute (their file values are those of preset 1).
 constexpr uint8_t LINES = 8;           // dark: button outlines, arrows, check marks, icons (preset colour 6)
@@ -35,6 +36,7 @@ constexpr uint8_t SHADE_3 = 32;
 constexpr uint8_t SHADE_2 = 35;
 constexpr uint8_t SHADE_1 = 40;
 constexpr uint8_t SHADE_LIGHTEST = 47;
+constexpr uint8_t KEY_HELP_BAND = 36;  // every other line of the key help, lighter than PAPER
 
 // Step t (0..22) of the gradient 25..47.
 constexpr uint8_t shade(int t) { return static_cast<uint8_t>(SHADE_DARKEST + t); }

@@ -53,7 +53,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qmpicgen: cannot read %s\n", argv[first + 1]);
         return 1;
     }
-    int result = sheet ? (write_contact_sheets(argv[first], presets) == 0 ? 0 : 1)
+    const std::string config = argc == first + 2 ? argv[first + 1] : "";
+    int result = sheet ? (write_contact_sheets(argv[first], presets, config) == 0 ? 0 : 1)
                        : write_pictures(argv[first], presets);
     if (layout_errors > 0) {
         std::fprintf(stderr, "qmpicgen: %d texts do not fit their places\n", layout_errors);

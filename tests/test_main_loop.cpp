@@ -126,6 +126,42 @@ TEST_F(LoopTest, F8CountdownAndMotionCancel)
     EXPECT_LT(idle_passes, 5);          // the motion reset the idle count
 }
 
+TEST_F(LoopTest, MainGadgetsCoverTheirButtons)
+{
+    // Every rectangle of the main screen with its code, as the buttons lie.
+    const Gadget expected[] = {
+        {41, 2, 49, 292, 306},   {42, 337, 49, 292, 306}, {26, 305, 326, 30, 57},  {47, 305, 144, 30, 23},
+        {48, 305, 244, 30, 23},  {27, 305, 167, 30, 77},  {28, 305, 37, 30, 20},   {29, 305, 57, 30, 20},
+        {45, 305, 77, 30, 20},   {46, 305, 97, 30, 20},   {30, 264, 17, 41, 20},   {32, 0, 0, 17, 17},
+        {33, 294, 37, 11, 10},   {34, 294, 345, 11, 10},  {35, 0, 17, 264, 20},    {36, 336, 17, 264, 20},
+        {37, 599, 17, 41, 20},   {39, 629, 37, 11, 10},   {40, 629, 345, 11, 10},  {43, 296, 49, 7, 294},
+        {44, 631, 49, 7, 294},   {1, 0, 384, 127, 18},    {2, 0, 403, 127, 18},    {3, 0, 422, 127, 18},
+        {4, 0, 441, 127, 18},    {5, 0, 460, 127, 18},    {6, 128, 384, 127, 18},  {7, 128, 403, 127, 18},
+        {8, 128, 422, 127, 18},  {9, 128, 441, 127, 18},  {10, 128, 460, 127, 18}, {11, 256, 384, 101, 18},
+        {50, 358, 384, 26, 18},  {12, 256, 403, 127, 18}, {13, 256, 422, 127, 18}, {14, 256, 441, 127, 18},
+        {15, 256, 460, 127, 18}, {16, 384, 384, 127, 18}, {17, 384, 403, 127, 18}, {18, 384, 422, 127, 18},
+        {19, 384, 441, 127, 18}, {20, 384, 460, 127, 18}, {21, 512, 384, 128, 18}, {22, 512, 403, 128, 18},
+        {23, 512, 422, 128, 18}, {24, 512, 441, 128, 18}, {25, 512, 460, 128, 18}, {49, 594, 0, 46, 17},
+    };
+    for (const Gadget& g : expected) {
+        const int right = g.x + g.width - 1, bottom = g.y + g.height - 1;
+        // Column 599 belongs to the right title bar, not to the re-read button.
+        const int left = g.code == 37 ? g.x + 1 : g.x;
+        EXPECT_EQ(hit_test(main_gadgets, left, g.y), g.code) << g.code;
+        EXPECT_EQ(hit_test(main_gadgets, right, bottom), g.code) << g.code;
+        if (g.x + g.width < SCREEN_W) {
+            EXPECT_NE(hit_test(main_gadgets, right + 1, bottom), g.code) << g.code;
+        }
+    }
+    EXPECT_EQ(hit_test(main_gadgets, 599, 20), 36);
+    EXPECT_EQ(hit_test(main_gadgets, 335, 20), 0);
+    EXPECT_EQ(hit_test(main_gadgets, 357, 390), 0);   // the gap between copy and copy as
+    int n = 0;
+    while (main_gadgets[n].code != GADGET_END)
+        n++;
+    EXPECT_EQ(n, static_cast<int>(std::size(expected)));
+}
+
 TEST_F(LoopTest, TypingDoesNotHoldOffTheBlanker)
 {
     run(1);                             // the loop notes where the pointer is

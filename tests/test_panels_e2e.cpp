@@ -226,6 +226,28 @@ TEST_F(PanelsE2E, GreyKeysAndScrollBar)
     EXPECT_EQ(left_row(s, 24).substr(0, 3), "f49");
 }
 
+TEST_F(PanelsE2E, LetterKeysJumpThroughTheKeyboard)
+{
+    // a.txt .. z.txt, then 30 files that keep the view from its end; each
+    // key of a row of the keyboard that the old range of words missed.
+    for (char l = 'a'; l <= 'z'; l++)
+        make(c, std::string(1, l) + ".txt", "x");
+    for (int i = 0; i < 30; i++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "zz%02d", i);
+        make(c, name, "x");
+    }
+    const std::string letters = "qpmbyc";
+    std::string script = REST;
+    for (char l : letters)
+        script += std::string("key ") + l + "\nwait 2\nscreenshot " + l + ".pcx\n";
+    run(script);
+    for (char l : letters) {
+        Picture s = shot(std::string(1, l) + ".pcx");
+        EXPECT_EQ(left_row(s, 0).substr(0, 5), std::string(1, l) + ".txt") << l;
+    }
+}
+
 TEST_F(PanelsE2E, DriveDialogSwitchesDrives)
 {
     make(c, "home.txt", "h");

@@ -254,3 +254,38 @@ TEST_F(SelectTest, JumpToLetter)
     jump_to_letter(1, 'a');
     EXPECT_EQ(left.first_visible, 10);
 }
+
+TEST_F(SelectTest, EveryLetterKeyJumps)
+{
+    // The key words as the keyboard gives them: each letter's scan code with
+    // its small letter. The scan codes follow the keyboard's rows.
+    const struct {
+        char letter;
+        uint16_t word;
+    } keys[] = {
+        {'a', 0x1E61}, {'b', 0x3062}, {'c', 0x2E63}, {'d', 0x2064}, {'e', 0x1265}, {'f', 0x2166},
+        {'g', 0x2267}, {'h', 0x2368}, {'i', 0x1769}, {'j', 0x246A}, {'k', 0x256B}, {'l', 0x266C},
+        {'m', 0x326D}, {'n', 0x316E}, {'o', 0x186F}, {'p', 0x1970}, {'q', 0x1071}, {'r', 0x1372},
+        {'s', 0x1F73}, {'t', 0x1474}, {'u', 0x1675}, {'v', 0x2F76}, {'w', 0x1177}, {'x', 0x2D78},
+        {'y', 0x1579}, {'z', 0x2C7A},
+    };
+    // File i + 1 begins with letter i (z first, so the jumps do not run in
+    // the order of the rows); digits fill the panel beyond a page.
+    std::vector<std::string> recs = {"DDIR"};
+    for (int i = 0; i < 26; i++)
+        recs.push_back(std::string("F") + static_cast<char>('z' - i) + "file.txt");
+    for (int i = 0; i < 30; i++)
+        recs.push_back("F0" + std::to_string(i) + ".dat");
+    fill_panel(left, recs);
+    for (const auto& k : keys) {
+        dispatch_key(k.word);
+        EXPECT_EQ(left.first_visible, 1 + ('z' - k.letter)) << k.letter;
+    }
+    // Capitals, digits, a letter with another key's scan code and the
+    // keypad's arrows do nothing.
+    left.first_visible = 3;
+    for (uint16_t word : {uint16_t{0x3042}, uint16_t{0x1E41}, uint16_t{0x0231}, uint16_t{0x2062}, uint16_t{0x4800}}) {
+        dispatch_key(word);
+        EXPECT_EQ(left.first_visible, 3) << std::hex << word;
+    }
+}

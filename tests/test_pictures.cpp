@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -15,18 +16,16 @@
 #include <vector>
 
 #include "config/config_text.h"
+#include "config/settings.h"
 #include "config/presets.h"
 #include "pictures/font8x12.h"
+#include "screen/layout.h"
 #include "screen/pcx.h"
 #include "support/atlas_pieces.h"
 
 namespace {
 
 constexpr uint8_t INK = 22, PAPER = 32, PANEL_PAPER = 21;
-
-struct Rect {
-    int x, y, w, h;
-};
 
 struct Picture {
     int w = 0, h = 0;
@@ -385,6 +384,63 @@ TEST_F(PictureFiles, FontCellsMatchTheFontTable)
         EXPECT_EQ(qm_font8x12[32][row], 0);
 }
 
+TEST_F(PictureFiles, NamedPiecesAreTheAtlasPieces)
+{
+    // The names the program draws with stand for the pieces of the atlas.
+    using namespace main_pic;
+    const struct {
+        const char* id;
+        Rect named;
+    } pieces[] = {
+        {"M002", CLOSE_BOX},           {"M003", ABOUT_BUTTON},        {"M004", REREAD_LEFT},
+        {"M005", REREAD_RIGHT},        {"M006", FIRST_PAGE_LEFT},     {"M007", SELECT_ALL},
+        {"M008", FIRST_PAGE_RIGHT},    {"M010", COPY_L2R_PRESSED},    {"M011", SELECT_ALL_PRESSED},
+        {"M012", EXCHANGE_PRESSED},    {"M013", ARROW_TO_LEFT},       {"M014", REREAD_PRESSED},
+        {"M015", CLOSE_PRESSED},       {"M016", DESELECT_ALL},        {"M017", FIRST_PAGE_PRESSED},
+        {"M018", LAST_PAGE_PRESSED},   {"M019", THUMB_TOP},           {"M020", THUMB_BOTTOM},
+        {"M021", DESELECT_PRESSED},    {"M022", COPY_R2L_PRESSED},    {"M023", ABOUT_PRESSED},
+        {"M024", INVERT_SELECTION},    {"M027", INVERT_PRESSED},      {"M029", GRID_OVERLAY_127},
+        {"M031", SELECT_PATTERN},      {"M032", LEFT_INDICATOR},      {"M033", RIGHT_INDICATOR},
+        {"M034", PATTERN_PRESSED},     {"M035", GRID_OVERLAY_128},    {"M038", TITLE_ACTIVE},
+        {"M039", COPY_LEFT_TO_RIGHT},  {"M042", TITLE_INACTIVE},      {"M043", EXCHANGE_ARROW},
+        {"M053", STANDARD_BOX},        {"M056", LABEL_PATTERN},       {"M061", BUTTON_OVERLAY_69},
+        {"M062", COPY_RIGHT_TO_LEFT},  {"M064", FONT_BLOCK},          {"M085", DRIVE_BUTTON},
+        {"M087", LAST_PAGE_LEFT},      {"M088", LAST_PAGE_RIGHT},     {"M093", grid_button(0, 0)},
+        {"M097", grid_button(4, 0)},   {"M117", grid_button(4, 4)},   {"B004", box_pic::ABOUT_BOX},
+        {"B027", box_pic::KEY_HELP_UPPER}, {"B054", box_pic::KEY_HELP_LOWER},
+    };
+    for (const auto& p : pieces) {
+        const Rect a = piece(p.id);
+        EXPECT_TRUE(a.x == p.named.x && a.y == p.named.y && a.w == p.named.w && a.h == p.named.h) << p.id;
+    }
+    const Rect first_pointer = piece("M065"), last_pointer = piece("M078");
+    EXPECT_EQ(first_pointer.x, POINTER_X0);
+    EXPECT_EQ(first_pointer.y, POINTER_Y);
+    EXPECT_EQ(first_pointer.w, POINTER_SIZE);
+    EXPECT_EQ(last_pointer.x, POINTER_X0 + (POINTER_SHAPES - 1) * POINTER_STEP);
+    // The key help's two pieces make the box the program saves and restores.
+    EXPECT_EQ(box_pic::KEY_HELP_UPPER.h + box_pic::KEY_HELP_LOWER.h, KEY_HELP_PLACE.h);
+    EXPECT_EQ(box_pic::ABOUT_BOX.w, ABOUT_PLACE.w);
+    EXPECT_EQ(box_pic::ABOUT_BOX.h, ABOUT_PLACE.h);
+}
+
+TEST_F(PictureFiles, LettersLeaveTheCursorRowsFree)
+{
+    // The long-name box draws its cursor as a bar under the letter at the
+    // insertion point; the letter must stay whole above it.
+    const int bar_first = BOX_CURSOR_BAR.y - BOX_TEXT_Y;
+    const int bar_last = bar_first + BOX_CURSOR_BAR.h - 1;
+    ASSERT_LE(bar_last, 11);
+    for (unsigned char ch : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefhiklmnorstuvwxz0123456789.:!?")) {
+        for (int row = bar_first; row <= bar_last; ++row)
+            EXPECT_EQ(qm_font8x12[ch][row], 0) << "'" << ch << "' row " << row;
+    }
+    // Letters with descenders keep their bodies above the bar.
+    for (unsigned char ch : std::string("gjpqy"))
+        for (int row = bar_first - 5; row < bar_first; ++row)
+            EXPECT_NE(qm_font8x12[ch][row], 0) << "'" << ch << "' row " << row;
+}
+
 TEST_F(PictureFiles, GlyphsAreDistinct)
 {
     // Any two printable characters must be told apart.
@@ -429,6 +485,72 @@ TEST_F(PictureFiles, TextColoursReadOnEveryPaper)
     // The shade gradient runs from dark (25) to light (47).
     for (int i = 25; i < 47; ++i)
         EXPECT_LE(luminance(i), luminance(i + 1)) << i;
+}
+
+// Contrast of two palette entries as the web's accessibility rules measure
+// it: relative luminance of the sRGB colours, (lighter + 0.05) / (darker + 0.05).
+double contrast_ratio(const uint8_t* palette, int a, int b)
+{
+    auto luminance = [&](int index) {
+        auto channel = [](uint8_t v) {
+            const double c = v / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        const uint8_t* c = palette + index * 3;
+        return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2]);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(PictureFiles, EveryPanelTextColourReadsOnBothPapers)
+{
+    // The shipped configuration's current preset and its panel colours:
+    // NORMAL, DIRECTORIES, STRUCTURES and every extension's colour, each on
+    // the paper of unselected and of selected rows.
+    std::ifstream f(std::string(QM_BIN_DIR) + "/QMANAGER.CFG");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    Settings s;
+    std::string log;
+    std::array<bool, PROGRAM_COUNT> none{};
+    parse_config_text(text, s, log, none);
+    Preset presets[8] = {};
+    int32_t cur = 0;
+    parse_presets_text(text, presets, cur);
+    ASSERT_GE(cur, 1);
+    uint8_t palette[768];
+    std::memcpy(palette, B().palette, 768);
+    compute_preset_palette(presets[cur - 1], palette);
+
+    std::map<std::string, int> colours = {
+        {"NORMAL", s.NORMAL}, {"DIRECTORIES", s.DIRECTORIES}, {"STRUCTURES", s.STRUCTURES}};
+    const TypeTable& t = s.HighlightTable;
+    for (std::size_t p = s.highlight_types; p < t.size() && t[p] != 0xFF;) {
+        std::string entry;
+        for (; p < t.size() && t[p] != 0 && t[p] != 0xFF; ++p)
+            entry += static_cast<char>(t[p]);
+        ++p;
+        const std::size_t eq = entry.find('=');
+        if (eq != std::string::npos)
+            colours[entry.substr(0, eq)] = std::atoi(entry.c_str() + eq + 1) & 0xFF;
+    }
+    ASSERT_GT(colours.size(), 10u) << "the highlight table was not read";
+    for (const auto& [name, ink] : colours)
+        for (int paper : {21, 24}) {
+            const double ratio = contrast_ratio(palette, ink, paper);
+            EXPECT_GE(ratio, 4.5) << name << " (colour " << ink << ") on " << (paper == 21 ? "panel" : "selection")
+                                  << " paper: " << ratio << ":1";
+        }
+}
+
+TEST_F(PictureFiles, DialogTextReadsOnItsFace)
+{
+    // Dialog texts stand on PAPER; the key help's names (49) and texts stand
+    // on PAPER and on its lighter bands (36).
+    for (int ink : {int{INK}, 49})
+        for (int paper : {int{PAPER}, 36})
+            EXPECT_GE(contrast_ratio(B().palette, ink, paper), 4.5) << ink << " on " << paper;
 }
 
 // The blanker's rule, with a fixed random sequence.

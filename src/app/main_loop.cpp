@@ -11,6 +11,8 @@
 #include "config/settings.h"
 #include "panels/panel.h"
 #include "platform/platform.h"
+#include "screen/keys.h"
+#include "screen/layout.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
 #include "screen/text.h"
@@ -27,23 +29,61 @@ static int32_t blank_passes()
     return static_cast<int32_t>(seconds * 60);
 }
 
+constexpr Gadget gadget(int32_t code, Rect r) { return {code, r.x, r.y, r.w, r.h}; }
+
+using namespace main_pic;
+
+// Hit-testing takes the first match: the right title bar owns column 599,
+// which the right re-read button would share.
 const Gadget main_gadgets[] = {
-    {41, 2, 49, 292, 306},   {42, 337, 49, 292, 306}, {26, 305, 326, 30, 57},
-    {47, 305, 144, 30, 23},  {48, 305, 244, 30, 23},  {27, 305, 167, 30, 77},
-    {28, 305, 37, 30, 20},   {29, 305, 57, 30, 20},   {45, 305, 77, 30, 20},
-    {46, 305, 97, 30, 20},   {30, 264, 17, 41, 20},   {32, 0, 0, 17, 17},
-    {33, 294, 37, 11, 10},   {34, 294, 345, 11, 10},  {35, 0, 17, 264, 20},
-    {36, 336, 17, 264, 20},  {37, 599, 17, 41, 20},   {39, 629, 37, 11, 10},
-    {40, 629, 345, 11, 10},  {43, 296, 49, 7, 294},   {44, 631, 49, 7, 294},
-    {1, 0, 384, 127, 18},    {2, 0, 403, 127, 18},    {3, 0, 422, 127, 18},
-    {4, 0, 441, 127, 18},    {5, 0, 460, 127, 18},    {6, 128, 384, 127, 18},
-    {7, 128, 403, 127, 18},  {8, 128, 422, 127, 18},  {9, 128, 441, 127, 18},
-    {10, 128, 460, 127, 18}, {11, 256, 384, 101, 18}, {50, 358, 384, 26, 18},
-    {12, 256, 403, 127, 18}, {13, 256, 422, 127, 18}, {14, 256, 441, 127, 18},
-    {15, 256, 460, 127, 18}, {16, 384, 384, 127, 18}, {17, 384, 403, 127, 18},
-    {18, 384, 422, 127, 18}, {19, 384, 441, 127, 18}, {20, 384, 460, 127, 18},
-    {21, 512, 384, 128, 18}, {22, 512, 403, 128, 18}, {23, 512, 422, 128, 18},
-    {24, 512, 441, 128, 18}, {25, 512, 460, 128, 18}, {49, 594, 0, 46, 17},
+    gadget(GADGET_ROWS_LEFT, LEFT_PANEL),
+    gadget(GADGET_ROWS_RIGHT, RIGHT_PANEL),
+    gadget(GADGET_DRIVES, DRIVE_BUTTON),
+    gadget(GADGET_COPY_TO_RIGHT, COPY_LEFT_TO_RIGHT),
+    gadget(GADGET_COPY_TO_LEFT, COPY_RIGHT_TO_LEFT),
+    gadget(GADGET_EXCHANGE, EXCHANGE_ARROW),
+    gadget(GADGET_SELECT_ALL, SELECT_ALL),
+    gadget(GADGET_DESELECT_ALL, DESELECT_ALL),
+    gadget(GADGET_INVERT, INVERT_SELECTION),
+    gadget(GADGET_PATTERN, SELECT_PATTERN),
+    gadget(GADGET_REREAD_LEFT, REREAD_LEFT),
+    gadget(GADGET_CLOSE, CLOSE_BOX),
+    gadget(GADGET_FIRST_PAGE_LEFT, FIRST_PAGE_LEFT),
+    gadget(GADGET_LAST_PAGE_LEFT, LAST_PAGE_LEFT),
+    gadget(GADGET_TITLE_LEFT, LEFT_TITLE),
+    gadget(GADGET_TITLE_RIGHT, RIGHT_TITLE_GADGET),
+    gadget(GADGET_REREAD_RIGHT, REREAD_RIGHT),
+    gadget(GADGET_FIRST_PAGE_RIGHT, FIRST_PAGE_RIGHT),
+    gadget(GADGET_LAST_PAGE_RIGHT, LAST_PAGE_RIGHT),
+    gadget(GADGET_TRACK_LEFT, LEFT_TRACK),
+    gadget(GADGET_TRACK_RIGHT, RIGHT_TRACK),
+    gadget(GADGET_ROOT, grid_button(0, 0)),
+    gadget(GADGET_COMPARE, grid_button(0, 1)),
+    gadget(GADGET_RELABEL, grid_button(0, 2)),
+    gadget(GADGET_OPTIONS, grid_button(0, 3)),
+    gadget(GADGET_EXIT, grid_button(0, 4)),
+    gadget(GADGET_READ, grid_button(1, 0)),
+    gadget(GADGET_VIEW, grid_button(1, 1)),
+    gadget(GADGET_PLAY, grid_button(1, 2)),
+    gadget(GADGET_TEXT_EDIT, grid_button(1, 3)),
+    gadget(GADGET_HEX_EDIT, grid_button(1, 4)),
+    gadget(GADGET_COPY, COPY_PART),
+    gadget(GADGET_COPY_AS, COPY_AS_GADGET),
+    gadget(GADGET_RENAME, grid_button(2, 1)),
+    gadget(GADGET_DELETE, grid_button(2, 2)),
+    gadget(GADGET_MOVE, grid_button(2, 3)),
+    gadget(GADGET_MAKE_DIR, grid_button(2, 4)),
+    gadget(GADGET_ATTRIBUTES, grid_button(3, 0)),
+    gadget(GADGET_SEARCH, grid_button(3, 1)),
+    gadget(GADGET_LIST, grid_button(3, 2)),
+    gadget(GADGET_EXTRACT, grid_button(3, 3)),
+    gadget(GADGET_PACK, grid_button(3, 4)),
+    gadget(GADGET_DIR_SIZE, grid_button(4, 0)),
+    gadget(GADGET_DRIVE_INFO, grid_button(4, 1)),
+    gadget(GADGET_RUN, grid_button(4, 2)),
+    gadget(GADGET_SHELL, grid_button(4, 3)),
+    gadget(GADGET_FORMAT, grid_button(4, 4)),
+    gadget(GADGET_ABOUT, ABOUT_BUTTON),
     {GADGET_END, 0, 0, 0, 0},
 };
 
@@ -68,10 +108,10 @@ static void wait_key_or_click()
 void draw_ready_line()
 {
     if (settings.win_long_names == 1)
-        draw_text(23, 3, "Status: Ready                                          Run mode: Win95",
+        draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, "Status: Ready                                          Run mode: Win95",
                   INK, PAPER);
     else
-        draw_text(23, 3, "Status: Ready                                         Run mode: MS-Dos",
+        draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, "Status: Ready                                         Run mode: MS-Dos",
                   INK, PAPER);
 }
 
@@ -81,14 +121,15 @@ void draw_ready_line()
 void about_box()
 {
     hide_pointer();
-    get_block(work_buffer, 196, 142, 248, 180);
-    put_block(MainPicture + 77 * SCREEN_W + 6, 594, 0, 46, 17, SCREEN_W);
-    put_block(BoxPicture + 0 * SCREEN_W + 392, 196, 142, 248, 180, SCREEN_W);
+    const Rect at = ABOUT_PLACE;
+    get_block(work_buffer, at.x, at.y, at.w, at.h);
+    put_piece(MainPicture, ABOUT_PRESSED, ABOUT_BUTTON.x, ABOUT_BUTTON.y);
+    put_piece(BoxPicture, box_pic::ABOUT_BOX, at.x, at.y);
     status_show("Remember to read README file!");
     wait_key_or_click();
     hide_pointer();
-    put_block(work_buffer, 196, 142, 248, 180, 248);
-    put_block(MainPicture + 0 * SCREEN_W + 594, 594, 0, 46, 17, SCREEN_W);
+    put_block(work_buffer, at.x, at.y, at.w, at.h, at.w);
+    restore_main(ABOUT_BUTTON);
     wait_release();
     status_clear();
 }
@@ -96,12 +137,14 @@ void about_box()
 void key_help()
 {
     hide_pointer();
-    get_block(work_buffer, 215, 146, 210, 119);
-    put_block(BoxPicture + 212 * SCREEN_W + 417, 215, 146, 210, 92, SCREEN_W);
-    put_block(BoxPicture + 400 * SCREEN_W + 417, 215, 238, 210, 27, SCREEN_W);
+    using box_pic::KEY_HELP_UPPER, box_pic::KEY_HELP_LOWER;
+    const Rect at = KEY_HELP_PLACE;
+    get_block(work_buffer, at.x, at.y, at.w, at.h);
+    put_piece(BoxPicture, KEY_HELP_UPPER, at.x, at.y);
+    put_piece(BoxPicture, KEY_HELP_LOWER, at.x, at.y + KEY_HELP_UPPER.h);
     wait_key_or_click();
     hide_pointer();
-    put_block(work_buffer, 215, 146, 210, 119, 210);
+    put_block(work_buffer, at.x, at.y, at.w, at.h, at.w);
     wait_release();
 }
 
@@ -121,10 +164,10 @@ void show_free_memory()
 void draw_main_screen()
 {
     show_picture(MainPicture);
-    fill_rect(50, 357, 110, 24, PAPER);
-    fill_rect(204, 357, 99, 24, PAPER);
-    fill_rect(2, 49, 292, 306, PANEL_PAPER);
-    fill_rect(337, 49, 292, 306, PANEL_PAPER);
+    fill_area(LEFT_TOTALS, PAPER);
+    fill_area(LEFT_SUMMARY, PAPER);
+    fill_area(LEFT_PANEL, PANEL_PAPER);
+    fill_area(RIGHT_PANEL, PANEL_PAPER);
 }
 
 void redraw_everything()
@@ -151,40 +194,40 @@ void redraw_everything()
 
 void dispatch_key(uint16_t word)
 {
-    if (word >= 0x1E61 && word <= 0x2C7A && (word & 0xFF) >= 'a' && (word & 0xFF) <= 'z') {
-        jump_to_letter(active_panel, word & 0xFF);
+    if (const char letter = key_letter(word)) {
+        jump_to_letter(active_panel, letter);
         return;
     }
     switch (word) {
-    case 0x3F00: redraw_everything(); break;
-    case 0x4000: show_free_memory(); break;
-    case 0x4100: key_help(); break;
-    case 0x5A00:
+    case KEY_F5: redraw_everything(); break;
+    case KEY_F6: show_free_memory(); break;
+    case KEY_F7: key_help(); break;
+    case KEY_SHIFT_F7:
         hide_pointer();
         status_clear();
         if (smooth_mouse == 0) {
-            draw_text(23, 3, "Smooth mouse ON", INK, PAPER);
+            draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, "Smooth mouse ON", INK, PAPER);
             smooth_mouse = 1;
         } else {
-            draw_text(23, 3, "Smooth mouse OFF", INK, PAPER);
+            draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, "Smooth mouse OFF", INK, PAPER);
             smooth_mouse = 0;
         }
         status_timer = 0;
         break;
-    case 0x4200: idle_passes = blank_passes() - 3; break;
-    case 0x5B00:
+    case KEY_F8: idle_passes = blank_passes() - 3; break;
+    case KEY_SHIFT_F8:
         idle_passes = blank_passes() - 3;
         blanker_test = 1;
         break;
-    case 0x3E00: export_selection_list(); break;
-    case 0x5800: save_screenshot(Palette); break;
-    case 0x51E0: scroll_panel(active_panel, 1, 25); break;
-    case 0x49E0: scroll_panel(active_panel, 0, 25); break;
-    case 0x50E0: scroll_panel(active_panel, 1, 1); break;
-    case 0x48E0: scroll_panel(active_panel, 0, 1); break;
-    case 0x4FE0: scroll_panel(active_panel, 1, 99999); break;
-    case 0x47E0: scroll_panel(active_panel, 0, 99999); break;
-    case 0x0F09: activate_panel(3 - active_panel); break;
+    case KEY_F4: export_selection_list(); break;
+    case KEY_SHIFT_F5: save_screenshot(Palette); break;
+    case KEY_GREY_PAGE_DOWN: scroll_panel(active_panel, 1, PANEL_ROWS); break;
+    case KEY_GREY_PAGE_UP: scroll_panel(active_panel, 0, PANEL_ROWS); break;
+    case KEY_GREY_DOWN: scroll_panel(active_panel, 1, 1); break;
+    case KEY_GREY_UP: scroll_panel(active_panel, 0, 1); break;
+    case KEY_GREY_END: scroll_panel(active_panel, 1, 99999); break;
+    case KEY_GREY_HOME: scroll_panel(active_panel, 0, 99999); break;
+    case KEY_TAB: activate_panel(3 - active_panel); break;
     default: break;
     }
 }
@@ -224,16 +267,16 @@ void sync_with_active_panel(bool enter_floppies)
 
 static void reread_panel_button(int side)
 {
-    const int x = side == 1 ? 264 : 599;
+    const Rect b = side == 1 ? REREAD_LEFT : REREAD_RIGHT;
     if (active_panel != side)
         activate_panel(side);
     hide_pointer();
-    put_block(MainPicture + 55 * SCREEN_W + 25, x, 17, 41, 20, SCREEN_W);
-    fill_rect(side == 1 ? 2 : 337, 49, 292, 306, PANEL_PAPER);
+    put_piece(MainPicture, REREAD_PRESSED, b.x, b.y);
+    fill_area(PANEL_AREA[side], PANEL_PAPER);
     load_panel(side);
     wait_release();
     hide_pointer();
-    put_block(MainPicture + 17 * SCREEN_W + x, x, 17, 41, 20, SCREEN_W);
+    restore_main(b);
 }
 
 // Runs the command of a button code when its guard lets it; returns the code
@@ -242,73 +285,73 @@ static int run_left_click(int code, const Guards& g)
 {
     const bool E = g.no_entries, S = g.no_selection, O = g.other_dir_failed;
     switch (code) {
-    case 6: if (!E && !S) read_selected_files(); break;
-    case 7: if (!E && !S) view_command(); break;
-    case 8: if (!E && !S) play_command(); break;
-    case 10: if (!E && !S) hex_edit_command(); break;
-    case 12: if (!E && !S) cmd_rename(); break;
-    case 13: if (!E && !S) cmd_delete(); break;
-    case 16: if (!E && !S) attributes_command(); break;
-    case 11: if (!E && !S && !O) cmd_copy(); break;
-    case 14: if (!E && !S && !O) cmd_move(); break;
-    case 50: if (!E && !S && !O) cmd_copy_as(); break;
-    case 9: if (!E) text_edit_command(); break;
-    case 17: if (!E) search_files(); break;
-    case 21: if (!E) cmd_dir_size(); break;
-    case 28: if (!E) select_all(active_panel); break;
-    case 29: if (!E) deselect_all(active_panel); break;
-    case 33: if (!E) go_top(1); break;
-    case 34: if (!E) go_end(1); break;
-    case 39: if (!E) go_top(2); break;
-    case 40: if (!E) go_end(2); break;
-    case 45: if (!E) invert_selection(active_panel); break;
-    case 46: if (!E) select_by_pattern(); break;
-    case 18: if (!S) list_archives(); break;
-    case 19: if (!S) extract_archives(); break;
-    case 20: if (!S) pack_selection(); break;
-    case 15: {
+    case GADGET_READ: if (!E && !S) read_selected_files(); break;
+    case GADGET_VIEW: if (!E && !S) view_command(); break;
+    case GADGET_PLAY: if (!E && !S) play_command(); break;
+    case GADGET_HEX_EDIT: if (!E && !S) hex_edit_command(); break;
+    case GADGET_RENAME: if (!E && !S) cmd_rename(); break;
+    case GADGET_DELETE: if (!E && !S) cmd_delete(); break;
+    case GADGET_ATTRIBUTES: if (!E && !S) attributes_command(); break;
+    case GADGET_COPY: if (!E && !S && !O) cmd_copy(); break;
+    case GADGET_MOVE: if (!E && !S && !O) cmd_move(); break;
+    case GADGET_COPY_AS: if (!E && !S && !O) cmd_copy_as(); break;
+    case GADGET_TEXT_EDIT: if (!E) text_edit_command(); break;
+    case GADGET_SEARCH: if (!E) search_files(); break;
+    case GADGET_DIR_SIZE: if (!E) cmd_dir_size(); break;
+    case GADGET_SELECT_ALL: if (!E) select_all(active_panel); break;
+    case GADGET_DESELECT_ALL: if (!E) deselect_all(active_panel); break;
+    case GADGET_FIRST_PAGE_LEFT: if (!E) go_top(1); break;
+    case GADGET_LAST_PAGE_LEFT: if (!E) go_end(1); break;
+    case GADGET_FIRST_PAGE_RIGHT: if (!E) go_top(2); break;
+    case GADGET_LAST_PAGE_RIGHT: if (!E) go_end(2); break;
+    case GADGET_INVERT: if (!E) invert_selection(active_panel); break;
+    case GADGET_PATTERN: if (!E) select_by_pattern(); break;
+    case GADGET_LIST: if (!S) list_archives(); break;
+    case GADGET_EXTRACT: if (!S) extract_archives(); break;
+    case GADGET_PACK: if (!S) pack_selection(); break;
+    case GADGET_MAKE_DIR: {
         char d = current_drive_letter();
         if (!E || d == 'A' || d == 'B')
             cmd_make_dir();
         break;
     }
-    case 41:
-    case 42: {
-        int side = code - 40;
+    case GADGET_ROWS_LEFT:
+    case GADGET_ROWS_RIGHT: {
+        int side = code == GADGET_ROWS_LEFT ? 1 : 2;
         if (active_panel != side)
             activate_panel(side);
         if (!E)
             click_entries(side);
         break;
     }
-    case 1: root_directory(); break;
-    case 2: compare_panels(); break;
-    case 3: relabel_dialog(); break;
-    case 4: options_menu(); break;
-    case 5:
+    case GADGET_ROOT: root_directory(); break;
+    case GADGET_COMPARE: compare_panels(); break;
+    case GADGET_RELABEL: relabel_dialog(); break;
+    case GADGET_OPTIONS: options_menu(); break;
+    case GADGET_EXIT:
         hide_pointer();
-        put_sprite(MainPicture + 96 * SCREEN_W + 7, 0, 460, 127, 18);
-        return 32;
-    case 22: drive_info(); break;
-    case 23: run_command(); break;
-    case 24: shell_command(); break;
-    case 25: format_dialog(); break;
-    case 26: drive_dialog(); break;
-    case 27: swap_panels(); other_dir_tried = 0; break;
-    case 47: copy_panel(1, 2); other_dir_tried = 0; break;
-    case 48: copy_panel(2, 1); other_dir_tried = 0; break;
-    case 30: reread_panel_button(1); break;
-    case 37: reread_panel_button(2); break;
-    case 35: activate_panel(1); break;
-    case 36: activate_panel(2); break;
-    case 43:
-    case 44: {
-        int side = code - 42;
+        put_piece_sprite(MainPicture, GRID_OVERLAY_127, GRID_X[0], GRID_Y[4]);
+        return GADGET_CLOSE;
+    case GADGET_DRIVE_INFO: drive_info(); break;
+    case GADGET_RUN: run_command(); break;
+    case GADGET_SHELL: shell_command(); break;
+    case GADGET_FORMAT: format_dialog(); break;
+    case GADGET_DRIVES: drive_dialog(); break;
+    case GADGET_EXCHANGE: swap_panels(); other_dir_tried = 0; break;
+    case GADGET_COPY_TO_RIGHT: copy_panel(1, 2); other_dir_tried = 0; break;
+    case GADGET_COPY_TO_LEFT: copy_panel(2, 1); other_dir_tried = 0; break;
+    case GADGET_REREAD_LEFT: reread_panel_button(1); break;
+    case GADGET_REREAD_RIGHT: reread_panel_button(2); break;
+    case GADGET_TITLE_LEFT: activate_panel(1); break;
+    case GADGET_TITLE_RIGHT: activate_panel(2); break;
+    case GADGET_TRACK_LEFT:
+    case GADGET_TRACK_RIGHT: {
+        int side = code == GADGET_TRACK_LEFT ? 1 : 2;
         scroll_bar_click(side);
         enter_directory(panels[side].path);
         break;
     }
-    case 49: about_box(); break;
+    case GADGET_ABOUT: about_box(); break;
     default: break;
     }
     return code;
@@ -321,8 +364,8 @@ static void right_click(int code)
     enter_directory(other().path);
     enter_directory(scratch);
     bool no_entries = a.entry_count <= 0;
-    if (code == 41 || code == 42) {
-        activate_panel(code - 40);
+    if (code == GADGET_ROWS_LEFT || code == GADGET_ROWS_RIGHT) {
+        activate_panel(code == GADGET_ROWS_LEFT ? 1 : 2);
         if (!no_entries)
             show_long_name();
     }
@@ -360,7 +403,7 @@ bool main_loop_pass()
 
     int code = hit_test(main_gadgets, mouse_x, mouse_y);
     if (buttons == 1 || buttons == 2) {
-        if (pointer_hidden == 0 && mouse_y < 17)
+        if (pointer_hidden == 0 && mouse_y < TOP_BAR_HEIGHT)
             hide_pointer();
         if (status_timer > 3)
             status_clear();
@@ -399,15 +442,15 @@ bool main_loop_pass()
         blanker_test = 0;
         status_clear();
         if (r == 1)
-            draw_text(23, 3, "Screen blanker: Not enough memory!", INK, PAPER);
+            draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, "Screen blanker: Not enough memory!", INK, PAPER);
         else if (r == 2)
-            draw_text(23, 3, "Screen blanker: File QMDATA3.DAT not found!", INK, PAPER);
+            draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, "Screen blanker: File QMDATA3.DAT not found!", INK, PAPER);
         status_timer = 0;
     }
 
     if (quit_requested == 1 || plat_close_requested())
         return false;
-    return !(code == 32 && buttons == 1);
+    return !(code == GADGET_CLOSE && buttons == 1);
 }
 
 void main_loop()

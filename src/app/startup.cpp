@@ -12,6 +12,7 @@
 #include "panels/panel.h"
 #include "platform/platform.h"
 #include "screen/input.h"
+#include "screen/layout.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
 #include "screen/text.h"
@@ -100,10 +101,10 @@ static void draw_start_screen()
 static void draw_welcome_line()
 {
     if (settings.win_long_names == 1)
-        draw_text(23, 3, "Welcome to Quenzor Manager v1.3!                       Run mode: Win95",
+        draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, "Welcome to Quenzor Manager v1.3!                       Run mode: Win95",
                   INK, PAPER);
     else
-        draw_text(23, 3, "Welcome to Quenzor Manager v1.3!                      Run mode: MS-Dos",
+        draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, "Welcome to Quenzor Manager v1.3!                      Run mode: MS-Dos",
                   INK, PAPER);
 }
 
@@ -152,7 +153,8 @@ static int start_up()
 static void shut_down()
 {
     hide_pointer();
-    put_block(MainPicture + 56 * SCREEN_W + 6, 0, 0, 17, 17, SCREEN_W);
+    using main_pic::CLOSE_BOX, main_pic::CLOSE_PRESSED;
+    put_piece(MainPicture, CLOSE_PRESSED, CLOSE_BOX.x, CLOSE_BOX.y);
     read_mouse(mouse_x, mouse_y, mouse_buttons);
     while ((mouse_buttons & 1) && !plat_close_requested()) {
         read_mouse(mouse_x, mouse_y, mouse_buttons);

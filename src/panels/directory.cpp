@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "panels/panel.h"
 #include "dos/dos.h"
+#include "screen/layout.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 
@@ -172,8 +173,8 @@ int32_t read_directory(const std::string& path, std::vector<DirEntry>& listing,
     const DirEntry blank = blank_entry();
     std::fill(listing.begin(), listing.begin() + capacity, blank);
     std::fill(sizes.begin(), sizes.begin() + capacity, 0);
-    fill_rect(513, 1, 80, 15, PAPER);
-    draw_text(513, 3, "Reading...", INK, PAPER);
+    fill_area(READING_CORNER, PAPER);
+    draw_text(READING_CORNER.x, STATUS_TEXT_Y, "Reading...", INK, PAPER);
 
     std::string pattern = path;
     if (pattern.empty() || pattern.back() != '\\')
@@ -189,7 +190,7 @@ int32_t read_directory(const std::string& path, std::vector<DirEntry>& listing,
     for (; rc == DOS_OK; rc = dos_find_next(f)) {
         if (count >= capacity) {
             status_clear();
-            draw_text(23, 3, "MAX_DIR_SIZE reached!!! Edit options!", INK, PAPER);
+            draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, "MAX_DIR_SIZE reached!!! Edit options!", INK, PAPER);
             break;
         }
         listing[count] = make_record(f, t, sizes[count]);

@@ -10,19 +10,19 @@
 #include "dos/dos.h"
 #include "platform/platform.h"
 #include "screen/input.h"
+#include "screen/layout.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 
+using namespace main_pic;
+
 namespace {
 
-constexpr int TRACK_TOP = 49;
-constexpr int TRACK_HEIGHT = 294;
+constexpr int TRACK_TOP = SCROLL_TRACK[1].y;
+constexpr int TRACK_HEIGHT = SCROLL_TRACK[1].h;
+constexpr int TRACK_BOTTOM = TRACK_TOP + TRACK_HEIGHT;
 
-int row_x(int side) { return side == 1 ? 4 : 339; }
-int clear_x(int side) { return side == 1 ? 3 : 338; }
-int area_x(int side) { return side == 1 ? 2 : 337; }
-int track_x(int side) { return side == 1 ? 296 : 631; }
 
 
 int32_t last_top_index(const Panel& p) { return std::max(p.entry_count - PANEL_ROWS, 0); }
@@ -32,22 +32,19 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 void draw_totals(int side)
 {
     const Panel& p = panels[side];
-    const int x = side == 1 ? 53 : 388;
-    fill_rect(side == 1 ? 50 : 384, 357, 110, 24, PAPER);
-    fill_rect(side == 1 ? 204 : 538, 357, 99, 24, PAPER);
-    draw_text(x, 370, "         ", INK, PAPER);
-    draw_text(x, 370, fit_number(p.total_bytes, 13).c_str(), INK, PAPER);
-    draw_text(x, 357, "         ", INK, PAPER);
+    const int x = TOTALS_TEXT_X[side];
+    fill_area(TOTALS_AREA[side], PAPER);
+    fill_area(SUMMARY_AREA[side], PAPER);
+    draw_text(x, INFO_BYTES_Y, "         ", INK, PAPER);
+    draw_text(x, INFO_BYTES_Y, fit_number(p.total_bytes, 13).c_str(), INK, PAPER);
+    draw_text(x, INFO_COUNTS_Y, "         ", INK, PAPER);
     const std::string counts = std::to_string(p.file_count) + "/" + std::to_string(p.dir_count);
-    draw_text(x, 357, counts.c_str(), INK, PAPER);
+    draw_text(x, INFO_COUNTS_Y, counts.c_str(), INK, PAPER);
 }
 
 void draw_arrow()
 {
-    if (active_panel == 1)
-        put_block(main_at(262, 51), 305, 167, 30, 77, SCREEN_W);
-    else
-        put_block(main_at(305, 167), 305, 167, 30, 77, SCREEN_W);
+    put_piece(MainPicture, active_panel == 1 ? ARROW_TO_LEFT : EXCHANGE_ARROW, EXCHANGE_ARROW.x, EXCHANGE_ARROW.y);
 }
 
 bool left_held()
@@ -78,24 +75,27 @@ Thumb thumb_geometry(int32_t count, int32_t first)
     if (count <= PANEL_ROWS)
         return t;
     const float n = static_cast<float>(count - PANEL_ROWS);
-    float h = 294.0f / (n * 0.04f + 1.0f);
+    float h = static_cast<float>(TRACK_HEIGHT) / (n * 0.04f + 1.0f);
     t.height = static_cast<int>(h);
-    if (t.height < 10)
-        t.height = 10;
-    const float top = static_cast<float>(TRACK_HEIGHT - t.height) / n * static_cast<float>(first) + 49.0f;
+    if (t.height < THUMB_MIN_HEIGHT)
+        t.height = THUMB_MIN_HEIGHT;
+    const float top = static_cast<float>(TRACK_HEIGHT - t.height) / n * static_cast<float>(first) +
+                      static_cast<float>(TRACK_TOP);
     t.top = static_cast<int>(top);
     return t;
 }
 
 void draw_scroll_bar(int side, int top, int height, int pressed)
 {
-    const int x = track_x(side);
-    fill_rect(x, TRACK_TOP, 7, TRACK_HEIGHT, 0);
-    put_block(main_at(144, 58), x, top, 7, 5, SCREEN_W);
-    put_block(main_at(144, 64), x, top + height - 5, 7, 5, SCREEN_W);
-    vline(x, top + 5, height - 10, SHADE_2);
-    vline(x + 6, top + 5, height - 10, SHADE_4);
-    fill_rect(x + 1, top + 1, 5, height - 2, pressed == 1 ? 31 : PAPER);
+    const Rect track = SCROLL_TRACK[side];
+    const int x = track.x;
+    const int end = THUMB_TOP.h;  // the rows of each end piece
+    fill_area(track, 0);
+    put_piece(MainPicture, THUMB_TOP, x, top);
+    put_piece(MainPicture, THUMB_BOTTOM, x, top + height - end);
+    vline(x, top + end, height - 2 * end, SHADE_2);
+    vline(x + track.w - 1, top + end, height - 2 * end, SHADE_4);
+    fill_rect(x + 1, top + 1, track.w - 2, height - 2, pressed == 1 ? THUMB_HELD : PAPER);
 }
 
 int highlight_colour(const DirEntry& e)
@@ -140,7 +140,7 @@ std::string header_text(const Panel& p)
 void draw_panel_rows(int side, int32_t first)
 {
     const Panel& p = panels[side];
-    draw_text(side == 1 ? 9 : 343, 21, header_text(p).c_str(), INK, 0);
+    draw_text(HEADER_TEXT_X[side], HEADER_TEXT_Y, header_text(p).c_str(), INK, 0);
 
     int r = 0;
     for (; r < PANEL_ROWS; r++) {
@@ -163,15 +163,19 @@ void draw_panel_rows(int side, int32_t first)
         char row[37];
         std::memcpy(row, e.text + 1, 36);
         row[36] = 0;
-        draw_text(row_x(side), 52 + 12 * r, row, ink, paper);
+        draw_text(ROW_TEXT_X[side], view_row_y(r), row, ink, paper);
     }
-    if (r < PANEL_ROWS)
-        fill_rect(clear_x(side), 52 + 12 * r, 291, 301 - 12 * r, PANEL_PAPER);
+    // The rest of the area under the last row, but for its left column.
+    if (r < PANEL_ROWS) {
+        const Rect area = PANEL_AREA[side];
+        fill_rect(ROW_CLEAR_X[side], view_row_y(r), area.x + area.w - ROW_CLEAR_X[side],
+                  ROWS_BOTTOM - view_row_y(r), PANEL_PAPER);
+    }
 }
 
 void draw_selection_summary(int side)
 {
-    if (pointer_hidden == 0 && mouse_y > 342)
+    if (pointer_hidden == 0 && mouse_y > 342)  // the pointer reaches into the information areas
         hide_pointer();
     const Panel& p = panels[side];
     int files = 0, dirs = 0;
@@ -189,15 +193,9 @@ void draw_selection_summary(int side)
     }
     const std::string one = std::to_string(files) + "/" + std::to_string(dirs);
     const std::string two = fit_number(bytes, 12);
-    if (side == 1) {
-        fill_rect(204, 357, 99, 24, PAPER);
-        draw_text(207, 357, one.c_str(), INK, PAPER);
-        draw_text(207, 370, two.c_str(), INK, PAPER);
-    } else {
-        fill_rect(537, 356, 102, 26, PAPER);
-        draw_text(542, 357, one.c_str(), INK, PAPER);
-        draw_text(542, 370, two.c_str(), INK, PAPER);
-    }
+    fill_area(SUMMARY_CLEAR[side], PAPER);
+    draw_text(SUMMARY_TEXT_X[side], INFO_COUNTS_Y, one.c_str(), INK, PAPER);
+    draw_text(SUMMARY_TEXT_X[side], INFO_BYTES_Y, two.c_str(), INK, PAPER);
 }
 
 // ---------------------------------------------------------------------------
@@ -214,7 +212,7 @@ void load_panel(int side)
     p.dir_count = t.dir_count;
     p.file_count = t.file_count;
     if (p.entry_count <= capacity - 2)
-        fill_rect(513, 1, 80, 15, PAPER);
+        fill_area(READING_CORNER, PAPER);
 
     // A drive whose space cannot be read shows 0 free bytes rather than
     // the figure of whichever drive was asked last.
@@ -243,8 +241,9 @@ void activate_panel(int side)
         dos_chdir(p.path);
         hide_pointer();
         active_panel = side;
-        put_block(main_at(5, 138), side == 1 ? 0 : 335, 17, 264, 20, SCREEN_W);
-        put_block(main_at(5, 159), side == 1 ? 335 : 0, 17, 264, 20, SCREEN_W);
+        const Rect on = TITLE_BAR[side], off = TITLE_BAR[3 - side];
+        put_piece(MainPicture, TITLE_ACTIVE, on.x, on.y);
+        put_piece(MainPicture, TITLE_INACTIVE, off.x, off.y);
         draw_panel_rows(2, panels[2].first_visible);
         draw_panel_rows(1, panels[1].first_visible);
         other_dir_tried = 0;
@@ -321,7 +320,10 @@ void page_repeat(int side, bool down)
 // The pointer lies outside the span of the rows, so it can be drawn before them.
 bool pointer_beside_rows(int side)
 {
-    return side == 1 ? mouse_x >= 294 : (mouse_x < 323 || mouse_x >= 629);
+    // Right of the left area; left of the right area's rows (x 323, the
+    // pointer's width before them) or right of it.
+    return side == 1 ? mouse_x >= PANEL_AREA[1].x + PANEL_AREA[1].w
+                     : (mouse_x < 323 || mouse_x >= PANEL_AREA[2].x + PANEL_AREA[2].w);
 }
 
 void drag_thumb(int side, Thumb t)
@@ -329,8 +331,8 @@ void drag_thumb(int side, Thumb t)
     Panel& p = panels[side];
     draw_scroll_bar(side, t.top, t.height, 1);
     const int offset = mouse_y - t.top;
-    const float scale = 294.0f / static_cast<float>(p.entry_count + 1);
-    const int max_top = 343 - t.height;
+    const float scale = static_cast<float>(TRACK_HEIGHT) / static_cast<float>(p.entry_count + 1);
+    const int max_top = TRACK_BOTTOM - t.height;
     int drawn_top = t.top;
     int last_x = mouse_x, last_y = mouse_y;
     while (left_held()) {
@@ -415,7 +417,7 @@ static void reload_side(int side)
     Panel& p = panels[side];
     const int32_t kept = p.first_visible;
     hide_pointer();
-    fill_rect(area_x(side), 49, 292, 306, PANEL_PAPER);
+    fill_area(PANEL_AREA[side], PANEL_PAPER);
     if (!p.path.empty())
         change_drive(p.path[0]);
     load_panel(side);

@@ -12,9 +12,12 @@
 #include "dos/dos.h"
 #include "platform/platform.h"
 #include "screen/input.h"
+#include "screen/layout.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
 #include "screen/text.h"
+
+using namespace main_pic;
 
 namespace {
 
@@ -22,22 +25,24 @@ int32_t click_row = 0;           // the view row where the last click or drag en
 std::string shown_long_name;     // what show_long_name put up last
 
 
+// A button beside the panels: its place on the screen (its normal look is
+// the main picture there) and its pressed look.
 struct Button {
-    int x, y, w, h;              // on the screen
-    int px, py;                  // pressed look in the main picture
+    Rect at;
+    Rect pressed;
 };
 
 void press(const Button& b)
 {
     hide_pointer();
-    put_block(main_at(b.px, b.py), b.x, b.y, b.w, b.h, SCREEN_W);
+    put_piece(MainPicture, b.pressed, b.at.x, b.at.y);
 }
 
 void release(const Button& b)
 {
     wait_release();
     hide_pointer();
-    put_block(main_at(b.x, b.y), b.x, b.y, b.w, b.h, SCREEN_W);
+    restore_main(b.at);
 }
 
 int32_t last_top_index(const Panel& p) { return std::max(p.entry_count - PANEL_ROWS, 0); }
@@ -72,7 +77,7 @@ void click_entries(int side)
 {
     Panel& p = panels[side];
     // The three pixel rows under the last row belong to no entry on view.
-    const int row = std::clamp((mouse_y - 52) / 12, 0, PANEL_ROWS - 1);
+    const int row = std::clamp(view_row_at(mouse_y), 0, PANEL_ROWS - 1);
     if (double_click_timer > 0 && row == click_row) {
         if (open_entry_action != nullptr)
             open_entry_action(side, click_row);
@@ -105,7 +110,7 @@ void click_entries(int side)
 
     while ((mouse_buttons & 1) && !plat_close_requested()) {
         read_mouse(mouse_x, mouse_y, mouse_buttons);
-        const int raw = (mouse_y - 52) / 12;
+        const int raw = view_row_at(mouse_y);
         const int current = std::clamp(raw, 0, PANEL_ROWS - 1);
         click_row = current;
 
@@ -144,14 +149,14 @@ void click_entries(int side)
 // ---------------------------------------------------------------------------
 // The buttons beside the panels
 
-static const Button FIRST_PAGE[3] = {{}, {294, 37, 11, 10, 115, 58}, {629, 37, 11, 10, 115, 58}};
-static const Button LAST_PAGE[3] = {{}, {294, 345, 11, 10, 128, 58}, {629, 345, 11, 10, 128, 58}};
-static const Button SELECT_ALL = {305, 37, 30, 20, 200, 51};
-static const Button DESELECT_ALL = {305, 57, 30, 20, 200, 71};
-static const Button INVERT = {305, 77, 30, 20, 200, 91};
-static const Button SWAP = {305, 167, 30, 77, 231, 51};
-static const Button COPY_RIGHT = {305, 144, 30, 23, 166, 51};
-static const Button COPY_LEFT = {305, 244, 30, 23, 166, 76};
+static const Button FIRST_PAGE[3] = {{}, {FIRST_PAGE_LEFT, FIRST_PAGE_PRESSED}, {FIRST_PAGE_RIGHT, FIRST_PAGE_PRESSED}};
+static const Button LAST_PAGE[3] = {{}, {LAST_PAGE_LEFT, LAST_PAGE_PRESSED}, {LAST_PAGE_RIGHT, LAST_PAGE_PRESSED}};
+static const Button SELECT_ALL_BUTTON = {SELECT_ALL, SELECT_ALL_PRESSED};
+static const Button DESELECT_ALL_BUTTON = {DESELECT_ALL, DESELECT_PRESSED};
+static const Button INVERT_BUTTON = {INVERT_SELECTION, INVERT_PRESSED};
+static const Button SWAP_BUTTON = {EXCHANGE_ARROW, EXCHANGE_PRESSED};
+static const Button COPY_RIGHT_BUTTON = {COPY_LEFT_TO_RIGHT, COPY_L2R_PRESSED};
+static const Button COPY_LEFT_BUTTON = {COPY_RIGHT_TO_LEFT, COPY_R2L_PRESSED};
 
 void go_top(int side)
 {
@@ -171,17 +176,17 @@ void go_end(int side)
 
 void select_all(int side)
 {
-    selection_button(side, SELECT_ALL, [](char k) { return k == 'D' ? 'd' : k == 'F' ? 'f' : k; });
+    selection_button(side, SELECT_ALL_BUTTON, [](char k) { return k == 'D' ? 'd' : k == 'F' ? 'f' : k; });
 }
 
 void deselect_all(int side)
 {
-    selection_button(side, DESELECT_ALL, [](char k) { return k == 'd' ? 'D' : k == 'f' ? 'F' : k; });
+    selection_button(side, DESELECT_ALL_BUTTON, [](char k) { return k == 'd' ? 'D' : k == 'f' ? 'F' : k; });
 }
 
 void invert_selection(int side)
 {
-    selection_button(side, INVERT, [](char k) {
+    selection_button(side, INVERT_BUTTON, [](char k) {
         switch (k) {
         case 'd': return 'D';
         case 'D': return 'd';
@@ -194,7 +199,7 @@ void invert_selection(int side)
 
 void swap_panels()
 {
-    press(SWAP);
+    press(SWAP_BUTTON);
     std::swap(panels[1], panels[2]);
     redraw_panel(1, true);
     redraw_panel(2, true);
@@ -208,7 +213,7 @@ void swap_panels()
 
 void copy_panel(int from, int to)
 {
-    const Button& b = from == 1 ? COPY_RIGHT : COPY_LEFT;
+    const Button& b = from == 1 ? COPY_RIGHT_BUTTON : COPY_LEFT_BUTTON;
     press(b);
     panels[to] = panels[from];
     redraw_panel(to, true);
@@ -224,7 +229,8 @@ void copy_panel(int from, int to)
 void root_directory()
 {
     hide_pointer();
-    put_sprite(main_at(7, 96), 0, 384, 127, 18);
+    const Rect root = grid_button(0, 0);
+    put_piece_sprite(MainPicture, GRID_OVERLAY_127, root.x, root.y);
     Panel& p = active();
     if (p.path.size() > 3)
         p.path.resize(3);
@@ -242,7 +248,7 @@ void root_directory()
         redraw_active_panel();
     wait_release();
     hide_pointer();
-    put_block(main_at(0, 384), 0, 384, 127, 18, SCREEN_W);
+    restore_main(root);
 }
 
 // ---------------------------------------------------------------------------
@@ -275,7 +281,7 @@ void show_long_name()
     if (settings.win_long_names != 1)
         return;
     Panel& p = active();
-    const int32_t index = p.first_visible + std::max((mouse_y - 52) / 12, 0);
+    const int32_t index = p.first_visible + std::max(view_row_at(mouse_y), 0);
     if (index < 0 || index >= static_cast<int64_t>(p.entries.size()))
         return;
     const DirEntry& e = p.entries[index];
@@ -301,5 +307,5 @@ void show_long_name()
     std::string message = (kind == 'D' || kind == 'd' ? "Dir name: " : "File name: ") + long_name;
     wait_retrace();
     status_clear();
-    draw_text(23, 3, message.c_str(), INK, PAPER);
+    draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, message.c_str(), INK, PAPER);
 }

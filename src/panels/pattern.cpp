@@ -7,6 +7,7 @@
 #include "panels/panel.h"
 #include "platform/platform.h"
 #include "screen/input.h"
+#include "screen/layout.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
 #include "screen/text.h"
@@ -158,18 +159,20 @@ void pattern_key(std::string& pattern, int key)
 
 namespace {
 
+enum : int32_t { PATTERN_OK = 1, PATTERN_CANCEL = 2 };
+
 const Gadget PATTERN_GADGETS[] = {
-    {1, 217, 132, 69, 25},
-    {2, 217, 161, 69, 25},
+    {PATTERN_OK, BOX_OK_BUTTON.x, BOX_OK_BUTTON.y, BOX_OK_BUTTON.w, BOX_OK_BUTTON.h},
+    {PATTERN_CANCEL, BOX_CANCEL_BUTTON.x, BOX_CANCEL_BUTTON.y, BOX_CANCEL_BUTTON.w, BOX_CANCEL_BUTTON.h},
     {GADGET_END, 0, 0, 0, 0},
 };
 
 void draw_pattern_field(const std::string& pattern)
 {
     hide_pointer();
-    fill_rect(300, 168, 115, 13, 0);
-    const std::string text = pattern + static_cast<char>(128);
-    draw_text(303, 169, text.c_str(), INK, 0);
+    fill_area(BOX_FIELD, 0);
+    const std::string text = pattern + static_cast<char>(TEXT_CURSOR_GLYPH);
+    draw_text(BOX_TEXT_X, BOX_TEXT_Y, text.c_str(), INK, 0);
 }
 
 }  // namespace
@@ -177,12 +180,13 @@ void draw_pattern_field(const std::string& pattern)
 void select_by_pattern()
 {
     const int side = active_panel;
-    const uint8_t* main = MainPicture;
+    using namespace main_pic;
+    const Rect box = STANDARD_BOX_PLACE;
     hide_pointer();
-    put_block(main + 111 * SCREEN_W + 200, 305, 97, 30, 20, SCREEN_W);
-    get_block(work_buffer, 210, 125, 220, 69);
-    put_block(main + 213 * SCREEN_W + 338, 210, 125, 220, 69, SCREEN_W);
-    put_block(main + 221 * SCREEN_W + 99, 317, 144, 79, 15, SCREEN_W);
+    put_piece(MainPicture, PATTERN_PRESSED, SELECT_PATTERN.x, SELECT_PATTERN.y);
+    get_block(work_buffer, box.x, box.y, box.w, box.h);
+    put_piece(MainPicture, STANDARD_BOX, box.x, box.y);
+    put_piece(MainPicture, LABEL_PATTERN, BOX_TITLE_PLACE.x, BOX_TITLE_PLACE.y);
 
     std::string pattern;
     draw_pattern_field(pattern);
@@ -204,10 +208,11 @@ void select_by_pattern()
         wait_retrace();
         draw_pointer();
         const int code = hit_test(PATTERN_GADGETS, mouse_x, mouse_y);
-        if (mouse_buttons == 1 && (code == 1 || code == 2)) {
+        if (mouse_buttons == 1 && (code == PATTERN_OK || code == PATTERN_CANCEL)) {
+            const Rect b = code == PATTERN_OK ? BOX_OK_BUTTON : BOX_CANCEL_BUTTON;
             hide_pointer();
-            put_sprite(main + 239 * SCREEN_W + 559, 217, code == 1 ? 132 : 161, 69, 25);
-            ok = code == 1;
+            put_piece_sprite(MainPicture, BUTTON_OVERLAY_69, b.x, b.y);
+            ok = code == PATTERN_OK;
             break;
         }
         if (mouse_buttons == 2 || plat_close_requested())
@@ -223,7 +228,7 @@ void select_by_pattern()
         select_matching(panels[side], pattern);
 
     hide_pointer();
-    put_block(work_buffer, 210, 125, 220, 69, 220);
-    put_block(main + 97 * SCREEN_W + 305, 305, 97, 30, 20, SCREEN_W);
+    put_block(work_buffer, box.x, box.y, box.w, box.h, box.w);
+    restore_main(SELECT_PATTERN);
     redraw_panel(side, true);
 }

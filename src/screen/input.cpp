@@ -1,6 +1,7 @@
 #include "screen/input.h"
 
 #include "platform/platform.h"
+#include "screen/layout.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
 
@@ -72,28 +73,30 @@ void read_mouse(int32_t& x, int32_t& y, int32_t& buttons)
     plat_mouse_position(x, y);
 }
 
+using main_pic::POINTER_SIZE, main_pic::POINTER_STEP, main_pic::POINTER_X0, main_pic::POINTER_Y;
+
 void hide_pointer()
 {
     if (pointer_hidden == 0)
-        put_block(pointer_background, drawn_x, drawn_y, 17, 17, 17);
+        put_block(pointer_background, drawn_x, drawn_y, POINTER_SIZE, POINTER_SIZE, POINTER_SIZE);
     pointer_hidden = 1;
 }
 
 void draw_pointer()
 {
     if (pointer_hidden == 0)
-        put_block(pointer_background, drawn_x, drawn_y, 17, 17, 17);
+        put_block(pointer_background, drawn_x, drawn_y, POINTER_SIZE, POINTER_SIZE, POINTER_SIZE);
     else
         pointer_hidden = 0;
-    get_block(pointer_background, mouse_x, mouse_y, 17, 17);
+    get_block(pointer_background, mouse_x, mouse_y, POINTER_SIZE, POINTER_SIZE);
     drawn_x = mouse_x;
     drawn_y = mouse_y;
     if (pointer_shape < 1)
         pointer_shape = 1;
-    if (pointer_shape > 14)
-        pointer_shape = 14;
-    const uint8_t* shape = MainPicture + 284 * SCREEN_W + 339 + (pointer_shape - 1) * 18;
-    put_sprite(shape, mouse_x, mouse_y, 17, 17);
+    if (pointer_shape > main_pic::POINTER_SHAPES)
+        pointer_shape = main_pic::POINTER_SHAPES;
+    const uint8_t* shape = main_at(POINTER_X0 + (pointer_shape - 1) * POINTER_STEP, POINTER_Y);
+    put_sprite(shape, mouse_x, mouse_y, POINTER_SIZE, POINTER_SIZE);
 }
 
 int hit_test(const Gadget* table, int x, int y)

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "screen/input.h"
+#include "screen/layout.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
 
@@ -31,6 +32,7 @@ void wait_release()
 void press_grid_button(int x, int y, int width)
 {
     hide_pointer();
-    const int sy = width == 128 ? 116 : 96;
-    put_sprite(MainPicture + sy * SCREEN_W + 7, x, y, width, 18);
+    using main_pic::GRID_OVERLAY_127, main_pic::GRID_OVERLAY_128;
+    const Rect& overlay = width == GRID_OVERLAY_128.w ? GRID_OVERLAY_128 : GRID_OVERLAY_127;
+    put_sprite(main_at(overlay.x, overlay.y), x, y, width, overlay.h);  // the button's own width
 }

@@ -15,6 +15,16 @@ uint8_t* MainPicture = nullptr;
 uint8_t* BoxPicture = nullptr;
 uint8_t Palette[768];
 
+void put_piece(const uint8_t* picture, const Rect& piece, int x, int y)
+{
+    put_block(picture + piece.y * SCREEN_W + piece.x, x, y, piece.w, piece.h, SCREEN_W);
+}
+
+void put_piece_sprite(const uint8_t* picture, const Rect& piece, int x, int y)
+{
+    put_sprite(picture + piece.y * SCREEN_W + piece.x, x, y, piece.w, piece.h);
+}
+
 static int picture_pixels(int kind)
 {
     return kind == PICTURE_320 ? 320 * 200 : SCREEN_BYTES;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/layout.h"
+
 extern uint8_t* MainPicture;            // qmdata1.dat, 640x480
 extern uint8_t* BoxPicture;             // qmdata2.dat, 640x480
 extern uint8_t Palette[768];            // 8-bit red, green, blue
@@ -11,6 +13,13 @@ extern uint8_t Palette[768];            // 8-bit red, green, blue
 // The point (x, y) of a 640-wide picture, as a source for put_block/put_sprite.
 inline const uint8_t* main_at(int x, int y) { return MainPicture + y * 640 + x; }
 inline const uint8_t* box_at(int x, int y) { return BoxPicture + y * 640 + x; }
+
+// A piece of a 640-wide picture put at (x, y) of the screen: every pixel,
+// or (as a sprite) all but those of colour 0.
+void put_piece(const uint8_t* picture, const Rect& piece, int x, int y);
+void put_piece_sprite(const uint8_t* picture, const Rect& piece, int x, int y);
+// The main picture's own look of a place of the main screen put back.
+inline void restore_main(const Rect& place) { put_piece(MainPicture, place, place.x, place.y); }
 
 constexpr int PICTURE_640 = 1;          // load_picture kinds 1 and 2: 640x480
 constexpr int PICTURE_320 = 3;          // the blanker picture: 320x200

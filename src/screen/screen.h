@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "screen/layout.h"
+
 constexpr int SCREEN_W = 640;
 constexpr int SCREEN_H = 480;
 constexpr int SCREEN_BYTES = SCREEN_W * SCREEN_H;
@@ -26,6 +28,7 @@ extern ModeInfo mode_info;
 void screen_connect_platform();
 
 void fill_rect(int x, int y, int w, int h, int colour);
+inline void fill_area(const Rect& r, int colour) { fill_rect(r.x, r.y, r.w, r.h, colour); }
 int put_block(const uint8_t* source, int x, int y, int w, int h, int stride);
 int get_block(uint8_t* destination, int x, int y, int w, int h);
 int put_sprite(const uint8_t* source, int x, int y, int w, int h);

@@ -1,5 +1,6 @@
 #include "screen/text.h"
 
+#include "screen/layout.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
 
@@ -16,9 +17,9 @@ int glyph_code(uint8_t c)
 
 static const uint8_t* glyph(uint8_t c)
 {
-    int k = glyph_code(c) - 30;
-    int gx = FONT_X + (k % 30) * 8;
-    int gy = FONT_Y + (k / 30) * 12;
+    int k = glyph_code(c) - FONT_FIRST_CODE;
+    int gx = FONT_X + (k % FONT_COLUMNS) * CELL_W;
+    int gy = FONT_Y + (k / FONT_COLUMNS) * CELL_H;
     return MainPicture + gy * SCREEN_W + gx;
 }
 
@@ -41,32 +42,32 @@ int draw_text(int x, int y, const char* text, int ink, int paper)
 {
     int cells = walk_cells(text, [&](int cell, uint8_t c) {
         const uint8_t* g = glyph(c);
-        for (int r = 0; r < 12; r++)
-            for (int col = 0; col < 8; col++)
-                text_strip[r * SCREEN_W + cell * 8 + col] =
+        for (int r = 0; r < CELL_H; r++)
+            for (int col = 0; col < CELL_W; col++)
+                text_strip[r * SCREEN_W + cell * CELL_W + col] =
                     static_cast<uint8_t>(g[r * SCREEN_W + col] == FONT_PAPER ? paper : ink);
     });
-    return put_block(text_strip, x, y, cells * 8, 12, SCREEN_W);
+    return put_block(text_strip, x, y, cells * CELL_W, CELL_H, SCREEN_W);
 }
 
 void render_text_row(int row, const char* text, uint8_t* image)
 {
-    uint8_t* line = image + row * 12 * SCREEN_W;
+    uint8_t* line = image + row * CELL_H * SCREEN_W;
     walk_cells(text, [&](int cell, uint8_t c) {
         const uint8_t* g = glyph(c);
-        for (int r = 0; r < 12; r++)
-            for (int col = 0; col < 8; col++)
-                line[r * SCREEN_W + cell * 8 + col] = g[r * SCREEN_W + col];
+        for (int r = 0; r < CELL_H; r++)
+            for (int col = 0; col < CELL_W; col++)
+                line[r * SCREEN_W + cell * CELL_W + col] = g[r * SCREEN_W + col];
     });
 }
 
 void status_clear()
 {
-    fill_rect(18, 1, 575, 15, PAPER);
+    fill_area(STATUS_LINE, PAPER);
 }
 
 void status_show(const char* message)
 {
     status_clear();
-    draw_text(23, 3, message, INK, PAPER);
+    draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, message, INK, PAPER);
 }
