@@ -2,9 +2,6 @@
 // relabel, options, external programs, archives, tools): they do nothing.
 #include "app/commands.h"
 
-void drive_info() {}
-void relabel_dialog() {}
-void format_dialog() {}
 void options_menu() {}
 void view_command() {}
 void play_command() {}
