@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process.h"
+
 // ---------------------------------------------------------------------------
 // Options of the platform (the program itself reads no arguments).
 
