@@ -5,6 +5,7 @@
 #include "screen/input.h"
 #include "screen/modal.h"
 #include "config/config_text.h"
+#include "dos/exec.h"
 #include "dos/fs.h"
 #include "platform/hostfile.h"
 #include "platform/platform.h"
@@ -90,8 +91,10 @@ int program_exists(std::string_view path)
 {
     if (path.empty())
         return 0;
+    // A bare name is looked up as it is started: the program directory
+    // first, then PATH, without regard to case.
     if (path.find_first_of("/\\:") == std::string_view::npos)
-        return host_find_on_path(path).empty() ? 0 : 1;
+        return dos_find_program(path).empty() ? 0 : 1;
     return file_exists(std::string(path).c_str()) ? 1 : 0;
 }
 

@@ -39,7 +39,8 @@ int read_config_into(Settings& s);
 extern uint16_t (*config_key_wait)();
 
 // 1 when a configured program can be found: a host or DOS path must open
-// for reading; a bare name (no '/', '\\' or ':') must be on PATH.
+// for reading; a bare name (no '/', '\\' or ':') must be a program in the
+// program directory or on PATH.
 int program_exists(std::string_view path);
 
 // The defaults start-up installs when the file cannot be read.

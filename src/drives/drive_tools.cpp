@@ -133,7 +133,7 @@ const char* run_relabel(char letter, const std::string& text, bool& ran)
     if (!program_found(settings.RELABEL))
         return "Can't run specified RELABEL command. Edit options.";
     dos_export_drive_map(program_dir);
-    if (run_program(settings.RELABEL, {settings.RELABEL, argument}) == -1)
+    if (run_tool(settings.RELABEL, {settings.RELABEL, argument}) == -1)
         return "Can't run specified RELABEL command. Edit options.";
     ran = true;
     return "";
@@ -247,7 +247,7 @@ void run_format(const FormatState& f)
     plat_set_mode(0x03);
     plat_console_write("Press <CTRL>+<BREAK> to abort!\n\n");
     dos_export_drive_map(program_dir);
-    run_command_line(format_command_line(settings.FORMAT, letter, f.flags, f.label));
+    run_tool_command_line(format_command_line(settings.FORMAT, letter, f.flags, f.label));
     restore_screen();
     // The format program may have emptied a folder a panel shows and kept a
     // new label in the drive map.
