@@ -176,6 +176,8 @@ TEST_F(LaunchE2E, DoubleClickOpensEachKindOfFile)
     } cases[] = {
         {"a program without extension runs, then waits for a key",
          {"tool"}, {{c}}, "", "Press any key..."},
+        {"an executable file that no program can be started from keeps its type",
+         {"+plain.prb"}, {{c, "-x", c + "/plain.prb"}}, "", ""},
         {"a handler with !f and !p gets the file and pauses",
          {"photo.prb"}, {{c, "-x", c + "/photo.prb"}}, "", "Press any key."},
         {"a name with shell signs is one argument and runs nothing else",
@@ -193,6 +195,9 @@ TEST_F(LaunchE2E, DoubleClickOpensEachKindOfFile)
         for (const std::string& f : k.files) {
             if (f == "tool") {
                 put_program(f);
+            } else if (f[0] == '+') {
+                put(f.substr(1), "echo not a program\n");
+                chmod((c + "/" + f.substr(1)).c_str(), 0755);
             } else {
                 put(f);
             }
