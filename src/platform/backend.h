@@ -27,6 +27,15 @@ struct Backend {
     // Optional: handle host events and show the frame without sleeping, for
     // a command that polls the keyboard between long steps.
     void (*poll)() = nullptr;
+    // While an external program runs: handle host events (keys to the
+    // queue, close), show what the mode shows and wait until `fd` is
+    // readable, a key or a close request comes, or the cursor blinks.
+    // `busy`: the program's output is still flowing, so do not sleep.
+    // Headless: runs a script pass each time the program has been quiet a
+    // while (or has flooded for a while).
+    void (*wait_io)(int fd, bool busy) = nullptr;
+    // The program has ended: stop watching its fd.
+    void (*io_end)() = nullptr;
 };
 
 extern const Backend sdl_backend;
@@ -40,9 +49,13 @@ struct PlatformState {
     uint8_t palette[768] = {};            // 8-bit components as given
     bool palette_dirty = true;
     bool close_requested = false;
-    // Text console: 80x25 cells of CP437 codes, cursor position.
+    // Text console: 80x25 cells of CP437 codes and their text-mode
+    // attributes (ink low nibble, paper high nibble), cursor position and
+    // whether the cursor shows.
     uint8_t console[25][80] = {};
+    uint8_t console_attr[25][80] = {};
     int cur_x = 0, cur_y = 0;
+    bool cursor_on = true;
     bool console_dirty = true;
     int xspeed = 50, yspeed = 50;         // sensitivity the "driver" holds
     PlatGlyphs font = nullptr;            // console glyphs (nullptr: blank cells)
@@ -52,6 +65,11 @@ struct PlatformState {
 extern PlatformState plat;
 
 void plat_push_key(uint16_t word);
+// Takes the next key the user typed; false when none waits (no Esc stands
+// in for a closed window here).
+bool plat_key_pop(uint16_t& word);
 // Tests: replace the headless script by this text (screenshots relative to folder).
 void headless_set_script(const std::string& text, const std::string& folder);
 void plat_request_close();
+// The active backend (nullptr before plat_init and after plat_shutdown).
+const Backend* plat_backend();

@@ -14,6 +14,8 @@
 //
 // Every line but `screenshot`, `close` and comments takes one pass (`wait N`
 // takes N, `click` two, `type` one per character).
+#include <poll.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,7 @@
 
 #include "platform/backend.h"
 #include "platform/script_keys.h"
+#include "platform/sdl_frame.h"
 
 namespace {
 
@@ -92,9 +95,19 @@ std::string strip(const std::string& s)
     return s.substr(a, b - a + 1);
 }
 
+// The text console as the window draws it, in the 16 text-mode colours
+// (the cursor in its shown phase).
+std::vector<uint8_t> console_picture()
+{
+    std::vector<uint8_t> frame(size_t(PIC_W) * PIC_H);
+    ConsoleView v{plat.console, plat.font, plat.cur_x, plat.cur_y, plat.cursor_on, plat.console_attr};
+    paint_console_indexed(v, frame.data());
+    return plat.encode_picture(frame.data(), PIC_W, PIC_H, CONSOLE_PALETTE);
+}
+
 void take_screenshot(const std::string& file)
 {
-    if (!plat.frame) {
+    if (!plat.frame && plat.mode != 0x03) {
         script_error("screenshot before the screen exists");
         return;
     }
@@ -104,7 +117,8 @@ void take_screenshot(const std::string& file)
     }
     std::string path = file.empty() || file[0] == '/' ? file : script.folder + file;
     std::vector<uint8_t> data =
-        plat.encode_picture(plat.frame, plat.frame_w, plat.frame_h, plat.palette);
+        plat.mode == 0x03 ? console_picture()
+                          : plat.encode_picture(plat.frame, plat.frame_w, plat.frame_h, plat.palette);
     if (plat_write_file(path, data) != 0)
         script_error("cannot write " + path);
 }
@@ -269,6 +283,40 @@ void headless_wait_for_key()
     }
 }
 
+// While a program runs, a pass of the script comes each time the program
+// has been quiet for QUIET_MS (it has answered what the last pass gave it),
+// and every FLOOD_PASS_MS while its output does not stop.
+constexpr uint64_t QUIET_MS = 50, FLOOD_PASS_MS = 200;
+
+struct IoClock {
+    int fd = -1;
+    uint64_t last_output = 0, last_pass = 0;
+};
+IoClock io;
+
+void headless_wait_io(int fd, bool busy)
+{
+    uint64_t now = plat_ticks_ms();
+    if (io.fd != fd) {
+        io.fd = fd;
+        io.last_output = io.last_pass = now;
+    }
+    if (busy)
+        io.last_output = now;
+    if (now - io.last_output >= QUIET_MS || now - io.last_pass >= FLOOD_PASS_MS) {
+        io.last_output = io.last_pass = now;
+        step_pass();
+        return;
+    }
+    uint16_t word;
+    if (busy || plat.close_requested || plat_key_peek(word))
+        return;
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, static_cast<int>(QUIET_MS - (now - io.last_output)));
+}
+
+void headless_io_end() { io.fd = -1; }
+
 bool headless_mouse_present() { return !plat_options.no_mouse; }
 
 int headless_video_memory_kb() { return plat_options.video_kb; }
@@ -301,4 +349,7 @@ const Backend headless_backend = {
     headless_video_memory_kb,
     headless_mode_supported,
     headless_mode_changed,
+    nullptr,
+    headless_wait_io,
+    headless_io_end,
 };

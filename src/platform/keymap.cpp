@@ -268,6 +268,21 @@ int keymap_cp437(char32_t c)
     return -1;
 }
 
+char32_t keymap_unicode(uint8_t c)
+{
+    if (c >= 32 && c < 127)
+        return c;
+    return c >= 0x80 ? CP437_HIGH[c - 0x80] : 0;
+}
+
+char keymap_letter_of_scan(int scan)
+{
+    for (int i = 0; i < 26; ++i)
+        if (LETTER_SCAN[i] == scan)
+            return static_cast<char>('a' + i);
+    return 0;
+}
+
 std::string keymap_utf8_to_cp437(std::string_view utf8)
 {
     std::string out;

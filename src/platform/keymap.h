@@ -55,6 +55,12 @@ uint16_t keymap_typed_word(int scan, uint8_t ch);
 // has no such character (controls below 32 and 127 count as missing).
 int keymap_cp437(char32_t c);
 
+// The Unicode character of a code page 437 byte 32..255 (0 for the others).
+char32_t keymap_unicode(uint8_t c);
+
+// The lower-case letter whose key has this scan code, 0 when none does.
+char keymap_letter_of_scan(int scan);
+
 // UTF-8 text as code page 437 bytes; characters without a byte are dropped,
 // as are malformed sequences.
 std::string keymap_utf8_to_cp437(std::string_view utf8);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/terminal.h"
 
 PlatformState plat;
 
@@ -18,6 +19,8 @@ void plat_set_console_font(PlatGlyphs glyphs) { plat.font = glyphs; }
 void plat_set_picture_encoder(PlatPictureEncoder encode) { plat.encode_picture = encode; }
 
 static const Backend* backend = nullptr;
+
+const Backend* plat_backend() { return backend; }
 static std::deque<uint16_t> key_queue;
 
 // ---------------------------------------------------------------------------
@@ -67,11 +70,8 @@ bool plat_mode_supported(int mode) { return backend && backend->mode_supported(m
 void plat_set_mode(int mode)
 {
     plat.mode = mode;
-    if (mode == 0x03) {
-        std::memset(plat.console, ' ', sizeof plat.console);
-        plat.cur_x = plat.cur_y = 0;
-        plat.console_dirty = true;
-    }
+    if (mode == 0x03)
+        term_reset();
     if (backend)
         backend->mode_changed(mode);
 }
@@ -140,6 +140,15 @@ void plat_push_key(uint16_t word)
         key_queue.push_back(word);
 }
 
+bool plat_key_pop(uint16_t& word)
+{
+    if (key_queue.empty())
+        return false;
+    word = key_queue.front();
+    key_queue.pop_front();
+    return true;
+}
+
 bool plat_key_peek(uint16_t& word)
 {
     if (key_queue.empty() && backend && backend->poll)
@@ -173,60 +182,19 @@ uint16_t plat_key_wait()
 }
 
 // ---------------------------------------------------------------------------
-// Text console: 80x25 cells, echoed on standard output.
-
-static void console_scroll()
-{
-    std::memmove(plat.console[0], plat.console[1], 24 * 80);
-    std::memset(plat.console[24], ' ', 80);
-    plat.cur_y = 24;
-}
-
-static void console_put(uint8_t c)
-{
-    if (c == '\n') {
-        plat.cur_x = 0;
-        if (++plat.cur_y > 24)
-            console_scroll();
-        return;
-    }
-    if (c == '\r') {
-        plat.cur_x = 0;
-        return;
-    }
-    if (c == '\b') {
-        if (plat.cur_x > 0)
-            plat.cur_x--;
-        return;
-    }
-    if (c == '\t') {
-        do
-            console_put(' ');
-        while (plat.cur_x % 8 != 0);
-        return;
-    }
-    if (plat.cur_x >= 80) {
-        plat.cur_x = 0;
-        if (++plat.cur_y > 24)
-            console_scroll();
-    }
-    plat.console[plat.cur_y][plat.cur_x++] = c;
-}
+// Text console: the terminal's 80x25 cells, the program's lines echoed on
+// standard output.
 
 void plat_console_write(std::string_view text)
 {
-    for (char c : text)
-        console_put(static_cast<uint8_t>(c));
-    plat.console_dirty = true;
+    term_write_text(text);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
 
 void plat_console_clear()
 {
-    std::memset(plat.console, ' ', sizeof plat.console);
-    plat.cur_x = plat.cur_y = 0;
-    plat.console_dirty = true;
+    term_reset();
 }
 
 std::string plat_console_text()

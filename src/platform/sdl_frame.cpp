@@ -46,23 +46,55 @@ void paint_blanker(const uint8_t* frame, const uint32_t lut[256], uint32_t* out,
     }
 }
 
-void paint_console(const ConsoleView& v, uint32_t* out, int pitch)
+// The first 16 entries; the rest stay black.
+const uint8_t CONSOLE_PALETTE[768] = {
+    0x00, 0x00, 0x00, 0x00, 0x00, 0xAA, 0x00, 0xAA, 0x00, 0x00, 0xAA, 0xAA,
+    0xAA, 0x00, 0x00, 0xAA, 0x00, 0xAA, 0xAA, 0x55, 0x00, 0xAA, 0xAA, 0xAA,
+    0x55, 0x55, 0x55, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0x55, 0x55, 0xFF, 0xFF,
+    0xFF, 0x55, 0x55, 0xFF, 0x55, 0xFF, 0xFF, 0xFF, 0x55, 0xFF, 0xFF, 0xFF,
+};
+
+namespace {
+
+// Paints the console into rows of T: colours[n] is text colour n.
+template <typename T>
+void paint_cells(const ConsoleView& v, T* out, int pitch, const T colours[16])
 {
-    paint_black(out, pitch);
+    for (int y = 0; y < PIC_H; ++y)
+        std::fill_n(out + y * pitch, PIC_W, colours[0]);
     for (int row = 0; row < CON_ROWS; ++row) {
         for (int col = 0; col < CON_COLS; ++col) {
             const uint8_t* glyph = v.font ? v.font[v.cells[row][col]] : nullptr;
+            uint8_t attr = v.attrs ? v.attrs[row][col] : 0x07;
+            T ink = colours[attr & 15], paper = colours[attr >> 4];
             bool cursor = v.cursor_on && row == v.cur_y && col == v.cur_x;
             for (int r = 0; r < GLYPH_H; ++r) {
                 uint8_t bits = glyph ? glyph[r] : 0;
                 if (cursor && r >= GLYPH_H - 2)
                     bits = 0xFF;
-                uint32_t* dst = out + (CON_TOP + row * GLYPH_H + r) * pitch + col * GLYPH_W;
+                T* dst = out + (CON_TOP + row * GLYPH_H + r) * pitch + col * GLYPH_W;
                 for (int b = 0; b < GLYPH_W; ++b)
-                    dst[b] = (bits & (0x80 >> b)) ? CON_INK : CON_PAPER;
+                    dst[b] = (bits & (0x80 >> b)) ? ink : paper;
             }
         }
     }
+}
+
+}  // namespace
+
+void paint_console(const ConsoleView& v, uint32_t* out, int pitch)
+{
+    uint32_t colours[16];
+    for (int i = 0; i < 16; ++i)
+        colours[i] = 0xFF000000u | uint32_t(CONSOLE_PALETTE[i * 3]) << 16 |
+                     uint32_t(CONSOLE_PALETTE[i * 3 + 1]) << 8 | CONSOLE_PALETTE[i * 3 + 2];
+    paint_cells(v, out, pitch, colours);
+}
+
+void paint_console_indexed(const ConsoleView& v, uint8_t* frame)
+{
+    static constexpr uint8_t INDEX[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    paint_cells(v, frame, PIC_W, INDEX);
 }
 
 int fitting_scale(int w, int h)

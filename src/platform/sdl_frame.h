@@ -25,11 +25,20 @@ struct ConsoleView {
     const uint8_t (*font)[GLYPH_H];     // 256 glyphs, bit 7 leftmost; nullptr = blank
     int cur_x, cur_y;                   // cursor cell
     bool cursor_on;                     // blink phase: underline drawn
+    // Text-mode attribute of each cell: ink in the low four bits, paper in
+    // the high four; nullptr = grey on black everywhere.
+    const uint8_t (*attrs)[CON_COLS] = nullptr;
 };
 constexpr int CON_TOP = (PIC_H - CON_ROWS * GLYPH_H) / 2;   // 90
 constexpr uint32_t CON_INK = 0xFFAAAAAA, CON_PAPER = 0xFF000000;
-// The 80x25 console in 8x12 cells, centred vertically, grey on black.
+// The 16 text-mode colours as 768 palette bytes (8-bit components; the
+// entries past 15 are black).
+extern const uint8_t CONSOLE_PALETTE[768];
+// The 80x25 console in 8x12 cells, centred vertically, in the cells'
+// colours; the cursor is an underline in its cell's ink.
 void paint_console(const ConsoleView& v, uint32_t* out, int pitch);
+// The same as colour indexes 0..15 of CONSOLE_PALETTE into a 640x480 frame.
+void paint_console_indexed(const ConsoleView& v, uint8_t* frame);
 
 // The picture in a window of w x h pixels: the largest integer scale that
 // fits (at least 1), centred.

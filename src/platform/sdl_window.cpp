@@ -2,10 +2,15 @@
 // console in an SDL window, keeps the 1/60 s clock, and turns host mouse and
 // key events into the mouse reports and BIOS key words the program reads.
 #include <SDL2/SDL.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -32,11 +37,23 @@ struct Shown {
     std::vector<uint8_t> frame;
     uint8_t palette[768] = {};
     uint8_t cells[CON_ROWS][CON_COLS] = {};
+    uint8_t attrs[CON_ROWS][CON_COLS] = {};
     int cur_x = -1, cur_y = -1;
     bool blink = false;
 };
 
 enum Content { C_BLACK, C_FRAME, C_BLANKER, C_CONSOLE };
+
+// While a program runs, a thread watches its fd and posts an event when it
+// becomes readable, so the event wait wakes for the program's output as it
+// does for the user's input. After ringing it waits to be armed again.
+struct Doorbell {
+    std::thread thread;
+    int fd = -1;
+    int control[2] = {-1, -1};     // 'a' arms again, 'q' ends the thread
+    bool rung = false;
+    Uint32 event = 0;              // our event type (0: none registered)
+};
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -54,6 +71,8 @@ struct Window {
     bool grid_running = false;
     int border_checks = 0;             // passes left to look at the frame
     uint64_t last_poll_ms = 0;
+    uint64_t last_show_ms = 0;
+    Doorbell doorbell;
 };
 
 Window win;
@@ -79,7 +98,7 @@ bool cursor_blink_on()
 
 bool cursor_visible()
 {
-    return plat.cur_x >= 0 && plat.cur_x < CON_COLS && plat.cur_y >= 0 && plat.cur_y < CON_ROWS;
+    return plat.cursor_on && plat.cur_x >= 0 && plat.cur_x < CON_COLS && plat.cur_y >= 0 && plat.cur_y < CON_ROWS;
 }
 
 // Compares what the program shows now with what the window shows, and
@@ -100,8 +119,10 @@ bool take_changes(Content c)
             changed = true;
         }
     } else if (c == C_CONSOLE) {
-        if (std::memcmp(s.cells, plat.console, sizeof s.cells) != 0) {
+        if (std::memcmp(s.cells, plat.console, sizeof s.cells) != 0 ||
+            std::memcmp(s.attrs, plat.console_attr, sizeof s.attrs) != 0) {
             std::memcpy(s.cells, plat.console, sizeof s.cells);
+            std::memcpy(s.attrs, plat.console_attr, sizeof s.attrs);
             changed = true;
         }
         bool blink = cursor_visible() && cursor_blink_on();
@@ -130,7 +151,7 @@ void upload(Content c)
     case C_BLANKER: paint_blanker(win.shown.frame.data(), lut, out, pitch); break;
     case C_CONSOLE: {
         ConsoleView v{win.shown.cells, plat.font, win.shown.cur_x, win.shown.cur_y,
-                      win.shown.blink};
+                      win.shown.blink, win.shown.attrs};
         paint_console(v, out, pitch);
         break;
     }
@@ -274,6 +295,10 @@ void window_event(const SDL_WindowEvent& w)
 
 void handle_event(const SDL_Event& e)
 {
+    if (win.doorbell.event != 0 && e.type == win.doorbell.event) {
+        win.doorbell.rung = true;
+        return;
+    }
     switch (e.type) {
     case SDL_QUIT: plat_request_close(); break;
     case SDL_WINDOWEVENT: window_event(e.window); break;
@@ -326,6 +351,95 @@ void wait_handling_events(int64_t ns)
 }
 
 // ---------------------------------------------------------------------------
+// Waiting for a program
+
+void doorbell_watch(int fd, int control, Uint32 event)
+{
+    bool armed = true;
+    for (;;) {
+        pollfd p[2] = {{control, POLLIN, 0}, {fd, static_cast<short>(armed ? POLLIN : 0), 0}};
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (p[0].revents) {
+            char c = 'q';
+            if (read(control, &c, 1) != 1 || c == 'q')
+                return;
+            armed = true;
+            continue;
+        }
+        if (armed && p[1].revents) {
+            SDL_Event e {};
+            e.type = event;
+            SDL_PushEvent(&e);
+            armed = false;
+        }
+    }
+}
+
+void doorbell_stop()
+{
+    Doorbell& d = win.doorbell;
+    if (d.thread.joinable()) {
+        (void)!write(d.control[1], "q", 1);
+        d.thread.join();
+    }
+    for (int& fd : d.control) {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+    d.fd = -1;
+    d.rung = false;
+    if (d.event != 0)
+        SDL_FlushEvent(d.event);
+}
+
+bool doorbell_start(int fd)
+{
+    Doorbell& d = win.doorbell;
+    doorbell_stop();
+    if (d.event == 0 || pipe2(d.control, O_CLOEXEC) != 0)
+        return false;
+    d.fd = fd;
+    d.thread = std::thread(doorbell_watch, fd, d.control[0], d.event);
+    return true;
+}
+
+// One round of waiting for a program: events handled, the picture shown
+// (at most once a pass while its output flows), then, unless it is busy,
+// a wait for its output, the user or the next blink of the cursor.
+void sdl_wait_io(int fd, bool busy)
+{
+    Doorbell& d = win.doorbell;
+    bool watching = d.fd == fd || doorbell_start(fd);
+    drain_events();
+    uint64_t now = SDL_GetTicks64();
+    if (!busy || now - win.last_show_ms >= 1000 / TICKS_PER_S) {
+        show_changes();
+        win.last_show_ms = now;
+    }
+    uint16_t word;
+    if (busy || plat.close_requested || plat_key_peek(word))
+        return;
+    if (d.rung) {
+        d.rung = false;
+        (void)!write(d.control[1], "a", 1);
+    }
+    int to_blink = BLINK_MS - static_cast<int>(SDL_GetTicks64() % BLINK_MS);
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, watching ? to_blink + 1 : 10))
+        handle_event(e);
+    drain_events();
+    show_changes();
+    win.grid_running = false;
+}
+
+void sdl_io_end() { doorbell_stop(); }
+
+// ---------------------------------------------------------------------------
 // The backend table
 
 int default_scale()
@@ -340,6 +454,7 @@ int default_scale()
 
 void sdl_shutdown()
 {
+    doorbell_stop();
     if (win.texture)
         SDL_DestroyTexture(win.texture);
     if (win.renderer)
@@ -456,6 +571,8 @@ int sdl_init()
     SDL_SetTextureBlendMode(win.texture, SDL_BLENDMODE_NONE);   // opaque: a plain copy
     SDL_ShowCursor(plat.mode == 0x03 ? SDL_ENABLE : SDL_DISABLE);
     SDL_StartTextInput();
+    Uint32 event = SDL_RegisterEvents(1);
+    win.doorbell.event = event == static_cast<Uint32>(-1) ? 0 : event;
     update_layout();
     if (SDL_GetMouseFocus() == win.window) {
         int x = 0, y = 0;
@@ -558,4 +675,6 @@ const Backend sdl_backend = {
     sdl_mode_supported,
     sdl_mode_changed,
     sdl_poll,
+    sdl_wait_io,
+    sdl_io_end,
 };

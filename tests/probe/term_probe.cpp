@@ -10,9 +10,12 @@
 //   term_probe --keys N       raw mode; reads N bytes and prints them in hex
 //   term_probe --flood        writes lines forever and never reads
 //   term_probe --hangup FILE  waits for keys; writes "hup" to FILE on SIGHUP
-//   term_probe --env          prints TERM and whether it has a terminal
+//   term_probe --stubborn     ignores SIGHUP and waits forever
+//   term_probe --env          prints TERM, whether it has a terminal, and
+//                             the terminal's size
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -124,9 +127,18 @@ int main(int argc, char** argv)
         for (;;)
             pause();
     }
+    if (mode == "--stubborn") {
+        signal(SIGHUP, SIG_IGN);
+        out("stubborn\r\n");
+        for (;;)
+            pause();
+    }
     if (mode == "--env") {
         const char* term = std::getenv("TERM");
-        std::printf("TERM=%s tty=%d\n", term ? term : "", isatty(0) && isatty(1));
+        winsize ws {};
+        ioctl(0, TIOCGWINSZ, &ws);
+        std::printf("TERM=%s tty=%d size=%dx%d session=%d\n", term ? term : "", isatty(0) && isatty(1),
+                    ws.ws_col, ws.ws_row, getsid(0) == getpid());
         return 0;
     }
     return record(argc, argv);
