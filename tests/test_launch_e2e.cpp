@@ -311,9 +311,9 @@ TEST_F(LaunchE2E, ViewRunsTheTypesCommandForEachFileItKnows)
     put("a.pic");
     put("b.pic");
     put("c.txt");     // not a View type: passed over
-    run(select_row(0) + select_row(1) + select_row(2) + VIEW + "wait 40\nscreenshot s.pcx\n");
+    run(select_row(0) + select_row(1) + select_row(2) + VIEW + "wait 100\nscreenshot s.pcx\n");
     EXPECT_EQ(runs(), (Runs{{c, "--show", c + "/a.pic"}, {c, "--show", c + "/b.pic"}}));
-    EXPECT_TRUE(quiet("s.pcx"));
+    EXPECT_TRUE(quiet("s.pcx")) << status_of("s.pcx");
 
     // Esc during the pause after the first file stops the walk.
     run(select_row(0) + select_row(1) + VIEW + "key esc\nwait 40\nscreenshot esc.pcx\n");
@@ -328,7 +328,7 @@ TEST_F(LaunchE2E, PlayAndViewMessages)
     run(select_row(0) + VIEW + "wait 3\nscreenshot view.pcx\n");
     EXPECT_EQ(status_of("view.pcx"), "Some VIEW-type viewer not found. Edit options.");
     // Play passes !p over without a pause prompt of its own.
-    RunResult r = run(select_row(1) + PLAY + "wait 40\nscreenshot play.pcx\n");
+    RunResult r = run(select_row(1) + PLAY + "wait 100\nscreenshot play.pcx\n");
     EXPECT_EQ(runs(), (Runs{{c, "-x", c + "/song.prb"}}));
     EXPECT_EQ(r.output.find("Press any key."), std::string::npos) << r.output;
     EXPECT_TRUE(quiet("play.pcx"));
@@ -393,6 +393,20 @@ TEST_F(LaunchE2E, ShellSaysHowToReturnAndRunsTheConfiguredShell)
     EXPECT_NE(r.output.find("Type EXIT to return."), std::string::npos) << r.output;
     EXPECT_EQ(runs(), (Runs{{c}}));
     EXPECT_TRUE(quiet("s.pcx"));
+
+    // A shell that talks: it prints, reads what is typed and ends on EXIT.
+    write_file(prog + "/talker", "#!/bin/sh\necho shell is up in $(pwd)\nread line\n"
+                                 "echo leaving on $line\n");
+    chmod((prog + "/talker").c_str(), 0755);
+    configure({{"SHELL", "\"talker\""}});
+    r = run(std::string(SHELL) + "wait 5\ntype EXIT\nkey enter\nwait 5\nscreenshot talk.pcx\n");
+    const size_t hint = r.output.find("Type EXIT to return.");
+    const size_t up = r.output.find("shell is up in " + c);
+    EXPECT_NE(hint, std::string::npos) << r.output;
+    EXPECT_NE(up, std::string::npos) << r.output;
+    EXPECT_LT(hint, up);
+    EXPECT_NE(r.output.find("leaving on EXIT"), std::string::npos) << r.output;
+    EXPECT_TRUE(quiet("talk.pcx"));
 
     configure({{"SHELL", "\"/no/such/shell\""}});
     run(std::string(SHELL) + "wait 3\nscreenshot missing.pcx\n");
@@ -469,4 +483,33 @@ TEST_F(LaunchE2E, FormatRefusesADriveThatIsNoFloppy)
     EXPECT_NE(r.output.find("Press <CTRL>+<BREAK> to abort!"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Drive C: is not a floppy drive"), std::string::npos) << r.output;
     EXPECT_EQ(read_file(c + "/keep.txt"), "keep");
+}
+
+TEST_F(LaunchE2E, FormatOfAFloppyDriveEmptiesItAndLabelsIt)
+{
+    const std::string floppy = dir.file("floppy");
+    fs::create_directories(floppy + "/DOCS");
+    write_file(floppy + "/DOCS/a.txt", "a");
+    write_file(floppy + "/b.txt", "b");
+    write_file(d + "/keep.txt", "keep");
+    // Drive A: is the first of the dialog; its label is typed there.
+    RunResult r = run("click 570 469\nwait 2\ntype disk1\nwait 1\nclick 385 283\nwait 5\n"
+                      "type y\nkey enter\nwait 5\nkey enter\nwait 5\nscreenshot after.pcx\n",
+                      {"--drive", "A=" + floppy});
+    EXPECT_NE(r.output.find("Proceed with Format (Y/N)?"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Format complete."), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::is_directory(floppy));
+    EXPECT_TRUE(fs::is_empty(floppy));
+    EXPECT_EQ(read_file(d + "/keep.txt"), "keep");
+    EXPECT_EQ(read_file(prog + "/QMDRIVES.CFG"), "A=" + floppy + ",label=DISK1\n");
+    // The graphics screen is back.
+    EXPECT_TRUE(quiet("after.pcx"));
+
+    // Answering N leaves everything.
+    write_file(floppy + "/c.txt", "c");
+    r = run("click 570 469\nwait 2\nclick 385 283\nwait 5\ntype n\nkey enter\nwait 5\n"
+            "key enter\nwait 5\n",
+            {"--drive", "A=" + floppy});
+    EXPECT_NE(r.output.find("Format cancelled. Nothing was changed."), std::string::npos) << r.output;
+    EXPECT_EQ(read_file(floppy + "/c.txt"), "c");
 }
