@@ -510,3 +510,17 @@ TEST(DriveInfoE2E, ReportOfADriveLargerThan4GB)
     // The swap file is gone once the reader closed.
     EXPECT_FALSE(exists_no_follow(c + "/vizar.tmp"));
 }
+
+TEST(DriveInfoE2E, SwapFileThatCannotBeMade)
+{
+    TempDir dir;
+    const std::string c = dir.file("c"), d = dir.file("d");
+    fs::create_directories(c);
+    fs::create_directories(d);
+    RunResult r = run_program(dir.path, "wait 2\nclick 570 412\nwait 5\nscreenshot s.pcx\n",
+                              {"--drive", "C=" + c + ",ro", "--drive", "D=" + d});
+    ASSERT_EQ(r.status, 0) << r.output;
+    Picture shot;
+    ASSERT_TRUE(read_picture(dir.file("s.pcx"), 640, 480, shot));
+    EXPECT_EQ(status_text(shot), "Error: Can't make swapfile C:\\VIZAR.TMP");
+}

@@ -327,6 +327,18 @@ TEST_F(LaunchE2E, PlayAndViewMessages)
     put("song.prb");
     run(select_row(0) + VIEW + "wait 3\nscreenshot view.pcx\n");
     EXPECT_EQ(status_of("view.pcx"), "Some VIEW-type viewer not found. Edit options.");
+    // A selected file that cannot be opened stops the walk.
+    setenv("QM_FAULTS", "vanish:0:a.mis", 1);
+    configure({});
+    std::string cfg = read_file(prog + "/QMANAGER.CFG");
+    const std::string missing = "mis=\"nosuchprog !f\"";
+    cfg.replace(cfg.find(missing), missing.size(), "mis=\"viewer --show !f\"");
+    write_file(prog + "/QMANAGER.CFG", cfg);
+    run(select_row(0) + VIEW + "wait 3\nscreenshot gone.pcx\n");
+    unsetenv("QM_FAULTS");
+    EXPECT_EQ(status_of("gone.pcx"), "Undefined error!? Drive not ready?");
+    EXPECT_TRUE(runs().empty());
+    configure({});
     // Play passes !p over without a pause prompt of its own.
     RunResult r = run(select_row(1) + PLAY + "wait 100\nscreenshot play.pcx\n");
     EXPECT_EQ(runs(), (Runs{{c, "-x", c + "/song.prb"}}));
@@ -483,6 +495,18 @@ TEST_F(LaunchE2E, FormatRefusesADriveThatIsNoFloppy)
     EXPECT_NE(r.output.find("Press <CTRL>+<BREAK> to abort!"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Drive C: is not a floppy drive"), std::string::npos) << r.output;
     EXPECT_EQ(read_file(c + "/keep.txt"), "keep");
+    // After a step the next-drive arrow is the dialog's own up arrow again,
+    // and the quick flag (off by default) shows no check mark.
+    const Picture p = shot("c.pcx");
+    const Picture& box = box_picture();
+    int differing = 0;
+    for (int y = 0; y < 17; y++)
+        for (int x = 0; x < 23; x++)
+            differing += p.at(230 + x, 163 + y) != box.at(20 + x, 25 + y);
+    EXPECT_EQ(differing, 0);
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 12; x++)
+            EXPECT_EQ(p.at(282 + x, 150 + y), 0);
 }
 
 TEST_F(LaunchE2E, FormatOfAFloppyDriveEmptiesItAndLabelsIt)
