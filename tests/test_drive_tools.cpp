@@ -392,6 +392,19 @@ TEST_F(ToolTest, FormatAsAnOrdinaryUserEmptiesFoldersItsBitsKeepOut)
     EXPECT_EQ(read_file(outside + "/keep.txt"), "keep");
 }
 
+TEST_F(ToolTest, LabelThatCannotBeKeptIsReported)
+{
+    if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run the tool as nobody";
+    // The program directory is the administrator's: an ordinary user's
+    // label cannot go into it.
+    chmod(work.path.c_str(), 0755);
+    ToolRun r = run_tool("qmlabel", {"C:MINE"}, drives, prog + "/", "", true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("Cannot write " + prog + "/QMDRIVES.CFG"), std::string::npos) << r.output;
+    EXPECT_FALSE(exists_no_follow(prog + "/QMDRIVES.CFG"));
+}
+
 TEST_F(ToolTest, FormatRefusesAndChangesNothing)
 {
     write_file(floppy + "/a.txt", "a");

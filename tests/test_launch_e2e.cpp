@@ -178,6 +178,8 @@ TEST_F(LaunchE2E, DoubleClickOpensEachKindOfFile)
          {"tool"}, {{c}}, "", "Press any key..."},
         {"an executable file that no program can be started from keeps its type",
          {"+plain.prb"}, {{c, "-x", c + "/plain.prb"}}, "", ""},
+        {"a batch file runs line by line through the interpreter",
+         {"go.bat"}, {{c, "from-batch"}}, "", "Press any key..."},
         {"a handler with !f and !p gets the file and pauses",
          {"photo.prb"}, {{c, "-x", c + "/photo.prb"}}, "", "Press any key."},
         {"a name with shell signs is one argument and runs nothing else",
@@ -195,6 +197,8 @@ TEST_F(LaunchE2E, DoubleClickOpensEachKindOfFile)
         for (const std::string& f : k.files) {
             if (f == "tool") {
                 put_program(f);
+            } else if (f == "go.bat") {
+                put(f, "@rem the stand-in, found by its bare name\r\n@qmprobe from-batch\r\n");
             } else if (f[0] == '+') {
                 put(f.substr(1), "echo not a program\n");
                 chmod((c + "/" + f.substr(1)).c_str(), 0755);
