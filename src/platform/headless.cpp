@@ -9,11 +9,14 @@
 //   key K               a BIOS word (0x3F00) or a key name (see key_word_by_name)
 //   type TEXT           the characters of TEXT, one key per pass
 //   wait N              N passes
-//   screenshot FILE     the frame and palette in force as a PCX file
+//   screenshot FILE     the frame and palette in force as a PCX file (the
+//                       text console as drawn while it is up)
 //   close               as closing the window
 //
 // Every line but `screenshot`, `close` and comments takes one pass (`wait N`
-// takes N, `click` two, `type` one per character).
+// takes N, `click` two, `type` one per character). While an external
+// program runs, its keys come from the script and a pass comes each time the
+// program has been quiet a while (see headless_wait_io).
 #include <poll.h>
 
 #include <cstdio>

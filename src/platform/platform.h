@@ -104,7 +104,9 @@ uint16_t plat_key_take();               // removes and returns the waiting key (
 uint16_t plat_key_wait();
 
 // ---------------------------------------------------------------------------
-// Text console (mode 03h), also echoed on standard output.
+// Text console (mode 03h): the 80x25 screen of the terminal that external
+// programs run on; the program's own lines are also echoed on standard
+// output. Setting mode 03h clears it.
 
 void plat_console_write(std::string_view text);
 void plat_console_clear();

@@ -2,15 +2,11 @@
 // console in an SDL window, keeps the 1/60 s clock, and turns host mouse and
 // key events into the mouse reports and BIOS key words the program reads.
 #include <SDL2/SDL.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -27,6 +23,7 @@ constexpr int64_t NS_PER_S = 1000000000;
 constexpr int TICKS_PER_S = 60;
 constexpr int LATE_TICKS = 3;          // later than this: start a new grid
 constexpr int BLINK_MS = 250;          // console cursor half period
+constexpr int IO_LOOK_MS = 20;         // events looked at while a program is quiet
 constexpr int BORDER_CHECKS = 30;      // passes the window manager has to frame us
 
 // What the typed text that follows a key press is for.
@@ -43,17 +40,6 @@ struct Shown {
 };
 
 enum Content { C_BLACK, C_FRAME, C_BLANKER, C_CONSOLE };
-
-// While a program runs, a thread watches its fd and posts an event when it
-// becomes readable, so the event wait wakes for the program's output as it
-// does for the user's input. After ringing it waits to be armed again.
-struct Doorbell {
-    std::thread thread;
-    int fd = -1;
-    int control[2] = {-1, -1};     // 'a' arms again, 'q' ends the thread
-    bool rung = false;
-    Uint32 event = 0;              // our event type (0: none registered)
-};
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -72,7 +58,6 @@ struct Window {
     int border_checks = 0;             // passes left to look at the frame
     uint64_t last_poll_ms = 0;
     uint64_t last_show_ms = 0;
-    Doorbell doorbell;
 };
 
 Window win;
@@ -295,10 +280,6 @@ void window_event(const SDL_WindowEvent& w)
 
 void handle_event(const SDL_Event& e)
 {
-    if (win.doorbell.event != 0 && e.type == win.doorbell.event) {
-        win.doorbell.rung = true;
-        return;
-    }
     switch (e.type) {
     case SDL_QUIT: plat_request_close(); break;
     case SDL_WINDOWEVENT: window_event(e.window); break;
@@ -353,68 +334,14 @@ void wait_handling_events(int64_t ns)
 // ---------------------------------------------------------------------------
 // Waiting for a program
 
-void doorbell_watch(int fd, int control, Uint32 event)
-{
-    bool armed = true;
-    for (;;) {
-        pollfd p[2] = {{control, POLLIN, 0}, {fd, static_cast<short>(armed ? POLLIN : 0), 0}};
-        if (poll(p, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (p[0].revents) {
-            char c = 'q';
-            if (read(control, &c, 1) != 1 || c == 'q')
-                return;
-            armed = true;
-            continue;
-        }
-        if (armed && p[1].revents) {
-            SDL_Event e {};
-            e.type = event;
-            SDL_PushEvent(&e);
-            armed = false;
-        }
-    }
-}
-
-void doorbell_stop()
-{
-    Doorbell& d = win.doorbell;
-    if (d.thread.joinable()) {
-        (void)!write(d.control[1], "q", 1);
-        d.thread.join();
-    }
-    for (int& fd : d.control) {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
-    }
-    d.fd = -1;
-    d.rung = false;
-    if (d.event != 0)
-        SDL_FlushEvent(d.event);
-}
-
-bool doorbell_start(int fd)
-{
-    Doorbell& d = win.doorbell;
-    doorbell_stop();
-    if (d.event == 0 || pipe2(d.control, O_CLOEXEC) != 0)
-        return false;
-    d.fd = fd;
-    d.thread = std::thread(doorbell_watch, fd, d.control[0], d.event);
-    return true;
-}
-
 // One round of waiting for a program: events handled, the picture shown
-// (at most once a pass while its output flows), then, unless it is busy,
-// a wait for its output, the user or the next blink of the cursor.
+// (at most once a pass while its output flows), then, unless it is busy, a
+// sleep in poll() on its fd that its output ends at once and that looks at
+// the window's events every IO_LOOK_MS. (Waking the event wait from a
+// watching thread instead goes through the library's wake-up message, which
+// can hit a window the X server no longer knows and end the program.)
 void sdl_wait_io(int fd, bool busy)
 {
-    Doorbell& d = win.doorbell;
-    bool watching = d.fd == fd || doorbell_start(fd);
     drain_events();
     uint64_t now = SDL_GetTicks64();
     if (!busy || now - win.last_show_ms >= 1000 / TICKS_PER_S) {
@@ -424,20 +351,10 @@ void sdl_wait_io(int fd, bool busy)
     uint16_t word;
     if (busy || plat.close_requested || plat_key_peek(word))
         return;
-    if (d.rung) {
-        d.rung = false;
-        (void)!write(d.control[1], "a", 1);
-    }
-    int to_blink = BLINK_MS - static_cast<int>(SDL_GetTicks64() % BLINK_MS);
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, watching ? to_blink + 1 : 10))
-        handle_event(e);
-    drain_events();
-    show_changes();
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, IO_LOOK_MS);
     win.grid_running = false;
 }
-
-void sdl_io_end() { doorbell_stop(); }
 
 // ---------------------------------------------------------------------------
 // The backend table
@@ -454,7 +371,6 @@ int default_scale()
 
 void sdl_shutdown()
 {
-    doorbell_stop();
     if (win.texture)
         SDL_DestroyTexture(win.texture);
     if (win.renderer)
@@ -571,8 +487,6 @@ int sdl_init()
     SDL_SetTextureBlendMode(win.texture, SDL_BLENDMODE_NONE);   // opaque: a plain copy
     SDL_ShowCursor(plat.mode == 0x03 ? SDL_ENABLE : SDL_DISABLE);
     SDL_StartTextInput();
-    Uint32 event = SDL_RegisterEvents(1);
-    win.doorbell.event = event == static_cast<Uint32>(-1) ? 0 : event;
     update_layout();
     if (SDL_GetMouseFocus() == win.window) {
         int x = 0, y = 0;
@@ -676,5 +590,5 @@ const Backend sdl_backend = {
     sdl_mode_changed,
     sdl_poll,
     sdl_wait_io,
-    sdl_io_end,
+    nullptr,
 };
