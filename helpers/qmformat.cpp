@@ -29,7 +29,7 @@ int refuse(const std::string& why)
     return 1;
 }
 
-// 0 read, else a message in why.
+// False with a message in why when the arguments cannot be used.
 bool parse(int argc, char** argv, Request& r, std::string& why)
 {
     for (int i = 1; i < argc; i++) {
@@ -104,8 +104,7 @@ bool new_label(const Request& r, std::string& label)
     }
 }
 
-void print_summary(const Request& r, const DosDrive& d, const std::string& label,
-                   const EmptyResult& emptied)
+void print_summary(const DosDrive& d, const std::string& label, const EmptyResult& emptied)
 {
     std::printf("%s\n", emptied.failures == 0 ? "Format complete." : "Format terminated.");
     if (!label.empty())
@@ -122,7 +121,6 @@ void print_summary(const Request& r, const DosDrive& d, const std::string& label
         std::printf("%16s bytes available on disk\n",
                     tool_grouped(cluster * space.free_clusters).c_str());
     }
-    (void)r;
     std::fflush(stdout);
 }
 
@@ -179,7 +177,7 @@ int format_main(int argc, char** argv)
         label = old_label;
     }
     std::printf("\n");
-    print_summary(r, d, label, emptied);
+    print_summary(d, label, emptied);
     return emptied.failures == 0 && stored == DRIVE_FILE_OK ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 // Text edit, Hex edit, View and Play: the selected files of the active panel
 // handed to the configured editors, or to the file-type table's command for
 // their extension, on the text screen.
+#include <algorithm>
 #include <string>
 #include <vector>
 
