@@ -511,6 +511,13 @@ TEST_F(LaunchE2E, FormatRefusesADriveThatIsNoFloppy)
     for (int y = 0; y < 12; y++)
         for (int x = 0; x < 12; x++)
             EXPECT_EQ(p.at(282 + x, 150 + y), 0);
+    // Unconditional is on in the shipped settings: its box has the mark.
+    const Picture& main = main_picture();
+    differing = 0;
+    for (int y = 0; y < 12; y++)
+        for (int x = 0; x < 12; x++)
+            differing += p.at(282 + x, 186 + y) != main.at(429 + x, 78 + y);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(LaunchE2E, FormatOfAFloppyDriveEmptiesItAndLabelsIt)
