@@ -308,7 +308,11 @@ void headless_wait_io(int fd, bool busy)
         io.last_output = now;
     if (now - io.last_output >= QUIET_MS || now - io.last_pass >= FLOOD_PASS_MS) {
         io.last_output = io.last_pass = now;
-        step_pass();
+        // Without script lines there is no more input: as a closed window.
+        if (script.ended)
+            plat_request_close();
+        else
+            step_pass();
         return;
     }
     uint16_t word;
