@@ -79,8 +79,9 @@ int open_folder(int parent, const std::string& name)
     return fd;
 }
 
-// Removes the non-folders of the level and notes its folders.
-void clear_level(Level& level, EmptyResult& result,
+// Removes the non-folders of the level and notes its folders. A folder on
+// another file system (something mounted inside) is left alone.
+void clear_level(Level& level, dev_t device, EmptyResult& result,
                  const std::function<void(const std::string&, const std::string&)>& report)
 {
     make_writable(level.fd);
@@ -100,7 +101,12 @@ void clear_level(Level& level, EmptyResult& result,
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            level.folders.push_back(name);
+            if (st.st_dev == device) {
+                level.folders.push_back(name);
+            } else {
+                result.failures++;
+                report(below(level.path, name), "another file system is mounted there");
+            }
             continue;
         }
         if (unlinkat(level.fd, name.c_str(), 0) == 0)
@@ -136,8 +142,16 @@ EmptyResult empty_folder(const std::string& root,
         report(".", std::strerror(errno));
         return result;
     }
+    struct stat root_st;
+    if (fstat(top.fd, &root_st) != 0) {
+        result.failures++;
+        report(".", std::strerror(errno));
+        close(top.fd);
+        return result;
+    }
+    const dev_t device = root_st.st_dev;
     stack.push_back(std::move(top));
-    clear_level(stack.back(), result, report);
+    clear_level(stack.back(), device, result, report);
 
     while (!stack.empty()) {
         const size_t k = stack.size() - 1;
@@ -167,7 +181,7 @@ EmptyResult empty_folder(const std::string& root,
             child.fd = fd;
             child.path = path;
             stack.push_back(std::move(child));
-            clear_level(stack.back(), result, report);
+            clear_level(stack.back(), device, result, report);
             continue;
         }
         // This folder is done: close it and remove it from its parent.

@@ -16,7 +16,8 @@ struct EmptyResult {
 // parent's descriptor without following a link, entries are removed by name
 // relative to that descriptor, so a folder swapped for a link while the walk
 // runs is removed as the link it has become, never walked into. A read-only
-// folder is made writable before it is emptied. `report` gets each failure
+// folder is made writable before it is emptied; a folder on which another
+// file system is mounted is not entered. `report` gets each failure
 // (the path below root and the reason).
 EmptyResult empty_folder(const std::string& root,
                          const std::function<void(const std::string&, const std::string&)>& report);

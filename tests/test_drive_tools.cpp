@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -403,6 +404,24 @@ TEST_F(ToolTest, LabelThatCannotBeKeptIsReported)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("Cannot write " + prog + "/QMDRIVES.CFG"), std::string::npos) << r.output;
     EXPECT_FALSE(exists_no_follow(prog + "/QMDRIVES.CFG"));
+}
+
+TEST_F(ToolTest, FormatLeavesAFileSystemMountedInside)
+{
+    fs::create_directories(floppy + "/MNT");
+    write_file(floppy + "/a.txt", "a");
+    if (mount("none", (floppy + "/MNT").c_str(), "tmpfs", 0, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount a scratch file system here";
+    write_file(floppy + "/MNT/inside.txt", "inside");
+    ToolRun r = format({"A:", "/v:X"}, "y\n");
+    EXPECT_EQ(read_file(floppy + "/MNT/inside.txt"), "inside");
+    umount((floppy + "/MNT").c_str());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Cannot remove MNT: another file system is mounted there"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("Format terminated."), std::string::npos) << r.output;
+    EXPECT_FALSE(exists_no_follow(floppy + "/a.txt"));
 }
 
 TEST_F(ToolTest, FormatRefusesAndChangesNothing)
