@@ -109,7 +109,10 @@ bool list_archive(const std::string& action, const std::string& name)
         if (!program_found(l.packer))
             return false;
         dos_unlink("c:\\vizar.tmp");
-        run_command_line(l.packer + l.switches + name);
+        // A packer path with blanks stays one word.
+        const std::string packer =
+            l.packer.find(' ') == std::string::npos ? l.packer : "\"" + l.packer + "\"";
+        run_command_line(packer + l.switches + name);
         if (view_file("c:\\vizar.tmp") == 4)
             quit_requested = 1;
         return true;
@@ -122,7 +125,7 @@ bool list_archive(const std::string& action, const std::string& name)
 void run_handler(const std::string& action, const std::string& ext, const std::string& name,
                  bool with_file)
 {
-    const std::string program = handler_program(action);
+    const std::string program = with_file ? action : handler_program(action);
     if (!program_found(program)) {
         status_show(("Defined helper for ." + ext + " not found!").c_str());
         return;
