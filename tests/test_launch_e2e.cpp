@@ -548,3 +548,25 @@ TEST_F(LaunchE2E, FormatOfAFloppyDriveEmptiesItAndLabelsIt)
     EXPECT_NE(r.output.find("Format cancelled. Nothing was changed."), std::string::npos) << r.output;
     EXPECT_EQ(read_file(floppy + "/c.txt"), "c");
 }
+
+TEST_F(LaunchE2E, FormatDialogCancelsWithoutRunningAnything)
+{
+    const std::string floppy = dir.file("floppy");
+    fs::create_directories(floppy);
+    write_file(floppy + "/a.txt", "a");
+    // Esc, the Cancel button and the right button; Enter in the label field
+    // does not start.
+    RunResult r = run("goto 630 470\nwait 1\nscreenshot before.pcx\nclick 570 469\nwait 2\n"
+                      "type x\nkey enter\nwait 2\nkey esc\nwait 3\ngoto 630 470\nwait 1\n"
+                      "screenshot esc.pcx\nclick 570 469\nwait 2\nclick 240 280\nwait 3\n"
+                      "click 570 469\nwait 2\nclick 300 250 right\nwait 3\n",
+                      {"--drive", "A=" + floppy});
+    EXPECT_EQ(r.output.find("Press <CTRL>+<BREAK> to abort!"), std::string::npos) << r.output;
+    EXPECT_EQ(read_file(floppy + "/a.txt"), "a");
+    const Picture before = shot("before.pcx"), after = shot("esc.pcx");
+    int differing = 0;
+    for (int y = 20; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            differing += before.at(x, y) != after.at(x, y);
+    EXPECT_EQ(differing, 0);
+}
