@@ -91,6 +91,8 @@ int program_exists(std::string_view path)
 {
     if (path.empty())
         return 0;
+    // A bare name is looked up as it is started: the program directory
+    // first, then PATH, without regard to case.
     if (path.find_first_of("/\\:") == std::string_view::npos)
         return dos_find_program(path).empty() ? 0 : 1;
     return file_exists(std::string(path).c_str()) ? 1 : 0;

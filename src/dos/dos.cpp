@@ -451,6 +451,13 @@ int dos_map_drive(std::string_view spec_text, std::string* error) {
         }
     }
     set_root(next, dir);
+    // A label belongs to the folder: mapping the same folder again without
+    // saying label= keeps the one it has (so a label kept in QMDRIVES.CFG
+    // holds under a --drive option for the same folder).
+    if (!next.d.has_label && s->d.mapped && s->d.has_label && s->d.root == next.d.root) {
+        next.d.label = s->d.label;
+        next.d.has_label = true;
+    }
     *s = next;
     return 0;
 }
@@ -709,6 +716,16 @@ int dos_volume_label(char letter, std::string& label) {
         label.clear();
     }
     if (label.size() > 11) label.resize(11);
+    return 0;
+}
+
+int dos_set_drive_label(char letter, std::string_view label) {
+    DriveState* s = drive_slot(letter);
+    if (s == nullptr || !s->d.mapped) return DOS_INVALID_DRIVE;
+    std::string text = upper_ascii(trim(label));
+    if (text.size() > 11) text.resize(11);
+    s->d.label = text;
+    s->d.has_label = true;
     return 0;
 }
 

@@ -270,6 +270,9 @@ int dos_disk_free(char letter, DosDiskFree& out);
 // The volume label (upper case, at most 11 characters; "" = unlabelled).
 // DOS_NOT_READY / DOS_INVALID_DRIVE when there is no medium.
 int dos_volume_label(char letter, std::string& label);
+// Gives a mapped drive the label for this run, as label= in the map would
+// ("" = unlabelled). 0, or DOS_INVALID_DRIVE for a drive that is not mapped.
+int dos_set_drive_label(char letter, std::string_view label);
 
 // ---------------------------------------------------------------------------
 // Fault injection for tests (also from the environment variable QM_FAULTS,

@@ -5,7 +5,9 @@
 #include "screen/modal.h"
 #include "config/config.h"
 #include "config/settings.h"
+#include "dos/exec.h"
 #include "dos/fs.h"
+#include "launch/programs.h"
 #include "launch/reader.h"
 #include "panels/panel.h"
 #include "dos/dos.h"
@@ -54,6 +56,102 @@ void enter_directory_entry(int side, const std::string& name)
     }
 }
 
+// A file the host can execute counts as a program when it can really be
+// started: a binary or a script that names its interpreter. (Files of
+// media that mark everything executable stay documents.)
+bool executable_file(const std::string& name)
+{
+    if (!dos_is_program(name) || dos_is_batch(name))
+        return false;
+    int handle = -1;
+    if (dos_open(name, DOS_READ, handle) != DOS_OK)
+        return false;
+    unsigned char head[4] = {};
+    uint64_t done = 0;
+    dos_read(handle, head, sizeof head, done);
+    dos_close(handle);
+    const bool elf = done == 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+    const bool script = done >= 2 && head[0] == '#' && head[1] == '!';
+    return elf || script;
+}
+
+// Runs the entry as a program on the text screen and waits for a key after it.
+void run_entry_program(const Panel& p, const std::string& name)
+{
+    std::string path = p.path;
+    path_append(path, name);
+    switch_to_text_screen();
+    run_program(path, {name});
+    mouse_setup(settings.xspeed, settings.yspeed);
+    plat_console_write("\n\nPress any key...\n");
+    wait_any_key();
+    restore_screen();
+}
+
+// The listing actions: the packer's listing into the swap file, shown in the
+// reader. False when the action is not one, or its packer is missing (the
+// action is then a command line like any other).
+bool list_archive(const std::string& action, const std::string& name)
+{
+    struct Listing {
+        const char* keyword;
+        const std::string& packer;
+        const char* switches;
+    } const listings[] = {
+        {"LIST_ZIP", settings.PKUNZIP, ">c:\\vizar.tmp -vb "},
+        {"LIST_ARJ", settings.P_ARJ, " >c:\\vizar.tmp l "},
+        {"LIST_RAR", settings.P_RAR, " >c:\\vizar.tmp l "},
+        {"LIST_LHA", settings.P_LHA, " >c:\\vizar.tmp l "},
+    };
+    for (const Listing& l : listings) {
+        if (prefix_matches(action, l.keyword, 8) != 0)
+            continue;
+        if (!program_found(l.packer))
+            return false;
+        dos_unlink("c:\\vizar.tmp");
+        // A packer path with blanks stays one word.
+        const std::string packer =
+            l.packer.find(' ') == std::string::npos ? l.packer : "\"" + l.packer + "\"";
+        run_command_line(packer + l.switches + name);
+        if (view_file("c:\\vizar.tmp") == 4)
+            quit_requested = 1;
+        return true;
+    }
+    return false;
+}
+
+// A handler command line: its program must exist, then the file; the
+// command runs on the text screen, with a key wait after it when it asks.
+void run_handler(const std::string& action, const std::string& ext, const std::string& name,
+                 bool with_file)
+{
+    const std::string program = with_file ? action : handler_program(action);
+    if (!program_found(program)) {
+        status_show(("Defined helper for ." + ext + " not found!").c_str());
+        return;
+    }
+    HandlerCommand h;
+    if (with_file) {
+        // An editor named by its keyword gets the file, as the editor
+        // buttons give it.
+        h.command.words = {action, name};
+    } else if (build_handler_command(action, name, h) != 0) {
+        status_show(("Defined helper for ." + ext + " not found!").c_str());
+        return;
+    }
+    if (!file_exists(name.c_str())) {
+        status_show("Undefined error!? Drive not ready?");
+        return;
+    }
+    switch_to_text_screen();
+    run_parsed_command(h.command);
+    if (h.pause) {
+        plat_console_write("Press any key.\n");
+        wait_any_key();
+    }
+    switch_back_to_graphics();
+}
+
 }  // namespace
 
 bool find_file_type(const std::string& extension, std::string& action)
@@ -88,14 +186,15 @@ void open_panel_entry(int side, int row)
         return;
     }
 
+    const bool file = kind == 'F' || kind == 'f';
     const size_t dot = name.find('.');
-    if (dot == std::string::npos)
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    // Programs: exe, com and bat by name; any file the host can execute.
+    if (ext == "exe" || ext == "com" || ext == "bat" || (file && executable_file(name))) {
+        run_entry_program(p, name);
         return;
-    const std::string ext = name.substr(dot + 1);
-    // Programs (exe, com, bat) are run by the launching commands.
-    if (ext == "exe" || ext == "com" || ext == "bat")
-        return;
-    if (kind != 'F' && kind != 'f')
+    }
+    if (dot == std::string::npos || !file)
         return;
 
     std::string action;
@@ -109,8 +208,23 @@ void open_panel_entry(int side, int row)
             quit_requested = 1;
         return;
     }
-    // Editors, listings and handler command lines are started by the
-    // launching commands.
+    bool with_file = false;
+    if (prefix_matches(action, "TEXT_EDIT", 9) == 0) {
+        action = settings.TEXT_EDIT;
+        with_file = true;
+    } else if (prefix_matches(action, "HEX_EDIT", 8) == 0) {
+        action = settings.HEX_EDIT;
+        with_file = true;
+    } else if (list_archive(action, name)) {
+        return;
+    }
+    run_handler(action, ext, name, with_file);
+}
+
+void wait_any_key()
+{
+    if (read_char() == 0)
+        read_char();
 }
 
 void switch_to_text_screen()

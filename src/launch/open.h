@@ -16,3 +16,5 @@ bool find_file_type(const std::string& extension, std::string& action);
 void switch_to_text_screen();
 // The program's mouse settings, graphics mode, palette and the saved screen.
 void switch_back_to_graphics();
+// Waits for a key; an extended key is read whole.
+void wait_any_key();
