@@ -237,7 +237,9 @@ TEST_F(LaunchE2E, ListingActionShowsThePackersOutput)
     unsetenv("QM_PROBE_LOG");
     configure({});
     std::string cfg = read_file(prog + "/QMANAGER.CFG");
-    cfg.replace(cfg.find("PKUNZIP=\"unzip\""), 15, "PKUNZIP=\"qmprobe\"");
+    const size_t at = cfg.find("PKUNZIP=\"");
+    ASSERT_NE(at, std::string::npos);
+    cfg.replace(at, cfg.find('"', at + 9) + 1 - at, "PKUNZIP=\"qmprobe\"");
     write_file(prog + "/QMANAGER.CFG", cfg);
     put("pack.zip", "PK");
     run(double_click_row(0) + "goto 630 470\nwait 1\nscreenshot list.pcx\nkey esc\nwait 2\n");

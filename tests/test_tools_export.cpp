@@ -7,7 +7,7 @@
 
 #include "tools/commands.h"
 #include "tools/export_list.h"
-#include "tools/line_entry.h"
+#include "launch/line_entry.h"
 #include "test_fileops_fixture.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST(LineEntryKeys, WhatTheFieldTakes)
     for (const Case& c : cases) {
         std::string text = c.before;
         for (char k : c.keys)
-            tools_entry::command_line_key(text, static_cast<uint8_t>(k));
+            command_line_key(text, static_cast<uint8_t>(k));
         EXPECT_EQ(text, c.after) << c.keys;
     }
 }

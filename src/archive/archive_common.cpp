@@ -27,11 +27,6 @@ int archive_kind(const std::string& name)
     return NOT_AN_ARCHIVE;
 }
 
-bool program_found(const std::string& program)
-{
-    return !program.empty() && !dos_find_program(program).empty();
-}
-
 std::string unpacker_for(int kind)
 {
     const std::string* p = nullptr;

@@ -3,6 +3,8 @@
 // target drive.
 #pragma once
 
+#include "launch/programs.h"   // program_found
+
 #include <string>
 #include <vector>
 
@@ -18,8 +20,6 @@ int archive_kind(const std::string& name);
 // The configured program for the kind (the unpacker for ZIP) when it can be
 // found, else "".
 std::string unpacker_for(int kind);
-// True when a configured program path names a program that can be started.
-bool program_found(const std::string& program);
 
 // True when the panel path names a folder that can be entered (a panel
 // without a usable folder has the path " ").

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "launch/line_entry.h"
 #include "fileops/selection_list.h"
 #include "panels/panel.h"
 #include "platform/hostfile.h"
@@ -16,15 +17,11 @@
 #include "screen/modal.h"
 #include "screen/text.h"
 #include "tools/commands.h"
-#include "tools/line_entry.h"
 
-using tools_entry::line_entry_box;
-using tools_entry::line_entry_box_close;
-using tools_entry::LineEntryTitle;
 
 namespace {
 
-constexpr LineEntryTitle EXPORT_TITLE = {114, 236, 85, 10, 301, 238};
+constexpr BoxTitle EXPORT_TITLE{114, 236, 85, 10, 301, 238};
 constexpr int FRESH_NAMES = 1000;
 
 bool same_text(std::string_view a, std::string_view b)
@@ -170,9 +167,9 @@ void export_selection_list()
     status_show("Enter list name with full path.");
     status_timer = 0;
     std::string path;
-    const int accepted = line_entry_box(EXPORT_TITLE, path);
-    line_entry_box_close();
-    if (!accepted)
+    const bool accepted = line_entry_box(EXPORT_TITLE, path, LINE_FIELD_CELLS);
+    close_line_entry_box();
+    if (!accepted || path.empty())
         return;
 
     const int64_t result = write_list_file(path);
