@@ -175,7 +175,8 @@ TEST(DosFiles, ReadOnlyDriveRefusesEveryWrite) {
     EXPECT_EQ(dos_rename("E:\\FILE.TXT", "C:\\FILE.TXT"), DOS_WRITE_PROTECTED);
     t.file("c.txt");
     EXPECT_EQ(dos_rename("C:\\C.TXT", "E:\\C.TXT"), DOS_WRITE_PROTECTED);
-    ASSERT_EQ(dos_map_drive("F=" + t.host("ro")), 0);
+    t.dir("other");
+    ASSERT_EQ(dos_map_drive("F=" + t.host("other")), 0);
     EXPECT_EQ(dos_rename("C:\\C.TXT", "F:\\C.TXT"), DOS_NOT_SAME_DEVICE);
 }
 

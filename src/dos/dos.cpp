@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 
+#include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -285,6 +286,50 @@ char drive_of_host(const std::string& host, std::vector<std::string>* rel) {
 bool drive_read_only(char letter) {
     DriveState* s = drive_slot(letter);
     return s != nullptr && s->d.mapped && s->d.read_only;
+}
+
+std::vector<TableKey> read_only_roots() {
+    std::vector<TableKey> out;
+    for (const DriveState& s : drives) {
+        struct stat st;
+        if (s.d.mapped && s.d.read_only && stat(s.d.root.c_str(), &st) == 0)
+            out.push_back(TableKey{st.st_dev, st.st_ino});
+    }
+    return out;
+}
+
+bool fd_within(int fd, const std::vector<TableKey>& folders) {
+    if (folders.empty()) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    int up = -1;
+    bool found = false;
+    // Up through ".." until the host's root, which is its own parent.
+    for (int depth = 0; depth < 4096 && !found; ++depth) {
+        for (const TableKey& k : folders)
+            if (k.dev == st.st_dev && k.ino == st.st_ino) found = true;
+        if (found) break;
+        const int next = openat(up >= 0 ? up : fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0) break;
+        struct stat parent;
+        const bool ok = fstat(next, &parent) == 0;
+        if (up >= 0) close(up);
+        up = next;
+        if (!ok || (parent.st_dev == st.st_dev && parent.st_ino == st.st_ino)) break;
+        st = parent;
+    }
+    if (up >= 0) close(up);
+    return found;
+}
+
+bool inside_read_only_drive(const std::string& host_dir) {
+    const std::vector<TableKey> roots = read_only_roots();
+    if (roots.empty()) return false;
+    const int fd = open(host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool inside = fd_within(fd, roots);
+    close(fd);
+    return inside;
 }
 
 int drive_ready_error(char letter) {

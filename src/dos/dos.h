@@ -279,13 +279,22 @@ int dos_volume_label(char letter, std::string& label);
 //     readerr   reads fail with DOS_READ_FAULT once N bytes were read
 //     vanish    (N ignored) every path whose host path contains MATCH is
 //               missing for every call but find first/next
+//     swap      (N ignored; MATCH written NAME=TARGET) the first directory
+//               whose host path contains NAME is, just before a walk opens
+//               it, renamed aside (NAME.swapped) and a link to TARGET put in
+//               its place: the race of a folder swapped for a link
 //   MATCH limits the fault to files whose host path contains it, without
 //   regard to case (optional
 //   for diskfull/readerr). Bytes are counted from the moment of injection
 //   over all matching handles; a triggered fault stays until cleared.
 //   Example: QM_FAULTS="diskfull:1048576:/backup/,vanish:old.txt"
 
-enum DosFault : int { DOS_FAULT_DISK_FULL = 1, DOS_FAULT_READ_ERROR = 2, DOS_FAULT_VANISH = 3 };
+enum DosFault : int {
+    DOS_FAULT_DISK_FULL = 1,
+    DOS_FAULT_READ_ERROR = 2,
+    DOS_FAULT_VANISH = 3,
+    DOS_FAULT_SWAP = 4,
+};
 void dos_inject_fault(int kind, uint64_t after_bytes, std::string_view match = {});
 void dos_clear_faults();
 // Parses the QM_FAULTS syntax; 0 or -1 (bad text).
