@@ -283,6 +283,8 @@ int dos_volume_label(char letter, std::string& label);
 //               whose host path contains NAME is, just before a walk opens
 //               it, renamed aside (NAME.swapped) and a link to TARGET put in
 //               its place: the race of a folder swapped for a link
+//     stall     a copy from a matching file stops for good once N bytes
+//               were copied (the program waits there until it is killed)
 //   MATCH limits the fault to files whose host path contains it, without
 //   regard to case (optional
 //   for diskfull/readerr). Bytes are counted from the moment of injection
@@ -294,6 +296,7 @@ enum DosFault : int {
     DOS_FAULT_READ_ERROR = 2,
     DOS_FAULT_VANISH = 3,
     DOS_FAULT_SWAP = 4,
+    DOS_FAULT_STALL = 5,
 };
 void dos_inject_fault(int kind, uint64_t after_bytes, std::string_view match = {});
 void dos_clear_faults();

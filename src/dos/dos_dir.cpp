@@ -517,6 +517,10 @@ int dos_file_copy(const DosFile& in, const DosFile& out, uint64_t count, uint64_
     bool read_strikes = false, write_strikes = false;
     const bool faulty = faults_set();
     if (faulty) {
+        bool stalls = false;
+        want = fault_allowance(DOS_FAULT_STALL, in.host(), want, stalls);
+        while (want == 0 && stalls)
+            pause();   // the program is stopped here from outside
         want = fault_allowance(DOS_FAULT_READ_ERROR, in.host(), want, read_strikes);
         want = fault_allowance(DOS_FAULT_DISK_FULL, out.host(), want, write_strikes);
         if (want == 0) return read_strikes ? DOS_READ_FAULT : DOS_DISK_FULL;
@@ -550,6 +554,7 @@ int dos_file_copy(const DosFile& in, const DosFile& out, uint64_t count, uint64_
     }
     done = uint64_t(n);
     if (faulty) {
+        fault_count(DOS_FAULT_STALL, in.host(), done);
         fault_count(DOS_FAULT_READ_ERROR, in.host(), done);
         fault_count(DOS_FAULT_DISK_FULL, out.host(), done);
     }

@@ -265,6 +265,7 @@ int dos_parse_faults(std::string_view text) {
         else if (kind == "readerr") f.kind = DOS_FAULT_READ_ERROR;
         else if (kind == "vanish") f.kind = DOS_FAULT_VANISH;
         else if (kind == "swap") f.kind = DOS_FAULT_SWAP;
+        else if (kind == "stall") f.kind = DOS_FAULT_STALL;
         else return -1;
         if (f.kind == DOS_FAULT_SWAP) {
             // "swap:N:MATCH=TARGET"
