@@ -217,6 +217,10 @@ TEST_F(Safety, AReadOnlyDriveHoldsWhateverLeadsThere)
     EXPECT_EQ(dos_create("C:\\INTO\\NEW.TXT", handle), DOS_WRITE_PROTECTED);
     EXPECT_EQ(dos_mkdir("D:\\RO\\NEW"), DOS_WRITE_PROTECTED);
     EXPECT_TRUE(fs::is_empty(d("ro")));
+    // A read-only drive around a writable one: the nearer root decides.
+    ASSERT_EQ(dos_map_drive("G=" + fs::path(c.root).parent_path().string() + ",ro"), 0);
+    EXPECT_EQ(dos_mkdir("C:\\NEW"), 0);
+    EXPECT_TRUE(c.exists("NEW"));
 }
 
 namespace {

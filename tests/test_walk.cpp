@@ -85,7 +85,8 @@ struct Deleter {
         };
         steps.leaving = [this](const WalkDir& d) {
             ++dirs;
-            dos_rmdir(d.path);
+            // A directory holding what was kept stays.
+            [[maybe_unused]] const int r = dos_rmdir(d.path);
             return WalkStep::go_on;
         };
     }

@@ -217,18 +217,18 @@ int dos_stat(std::string_view path, DosEntry& info);
 // ---------------------------------------------------------------------------
 // Directories, names, attributes.
 
-int dos_mkdir(std::string_view path);
-int dos_rmdir(std::string_view path);          // must be empty
-int dos_unlink(std::string_view path);         // refuses read-only files and directories
+[[nodiscard]] int dos_mkdir(std::string_view path);
+[[nodiscard]] int dos_rmdir(std::string_view path);          // must be empty
+[[nodiscard]] int dos_unlink(std::string_view path);         // refuses read-only files and directories
 // Renames or moves within one drive (DOS_NOT_SAME_DEVICE across drives);
 // fails when the new name exists.
-int dos_rename(std::string_view old_path, std::string_view new_path);
+[[nodiscard]] int dos_rename(std::string_view old_path, std::string_view new_path);
 int dos_get_attr(std::string_view path, uint8_t& attr);
 // R via the owner's write permission, H/S/A via user.DOSATTRIB. Setting H, S
 // or A other than the defaults where extended attributes are refused gives
 // DOS_ACCESS_DENIED. A symbolic link is never changed through it: asking for
 // other attributes than it shows gives DOS_ACCESS_DENIED.
-int dos_set_attr(std::string_view path, uint8_t attr);
+[[nodiscard]] int dos_set_attr(std::string_view path, uint8_t attr);
 int dos_get_file_time(std::string_view path, uint16_t& date, uint16_t& time);
 int dos_set_file_time(std::string_view path, uint16_t date, uint16_t time);
 
@@ -246,9 +246,9 @@ enum DosSeekFrom : int { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 // sockets are refused with DOS_ACCESS_DENIED). handle >= 0 on success.
 int dos_open(std::string_view path, int mode, int& handle);
 // DOS 3Ch: creates or truncates for writing.
-int dos_create(std::string_view path, int& handle);
+[[nodiscard]] int dos_create(std::string_view path, int& handle);
 // DOS 5Bh: creates a new file; DOS_FILE_EXISTS when the name is taken.
-int dos_create_new(std::string_view path, int& handle);
+[[nodiscard]] int dos_create_new(std::string_view path, int& handle);
 // Reads/writes up to count bytes; done is what was transferred. A full disk
 // gives DOS_DISK_FULL with the bytes that fit in done.
 int dos_read(int handle, void* buffer, uint64_t count, uint64_t& done);

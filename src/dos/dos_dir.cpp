@@ -206,7 +206,7 @@ int dos_dir_open(std::string_view path, DosDir& dir, bool follow_last) {
     if (!r.found || fault_vanished(r.host)) return DOS_PATH_NOT_FOUND;
     const int fd = open_dir(AT_FDCWD, r.host.c_str(), follow_last ? 0 : O_NOFOLLOW);
     if (fd < 0) return dir_open_error(errno);
-    const bool read_only = (r.drive != 0 && drive_read_only(r.drive)) || fd_within(fd, read_only_roots());
+    const bool read_only = (r.drive != 0 && drive_read_only(r.drive)) || fd_in_read_only_drive(fd);
     dir.adopt(fd, r.host, read_only);
     return 0;
 }
@@ -219,7 +219,7 @@ int dos_dir_open_parent(std::string_view path, DosDir& parent, std::string& name
     if (fault_vanished(r.parent)) return DOS_PATH_NOT_FOUND;
     const int fd = open_dir(AT_FDCWD, r.parent.c_str(), 0);
     if (fd < 0) return dir_open_error(errno);
-    const bool read_only = (r.drive != 0 && drive_read_only(r.drive)) || fd_within(fd, read_only_roots());
+    const bool read_only = (r.drive != 0 && drive_read_only(r.drive)) || fd_in_read_only_drive(fd);
     parent.adopt(fd, r.parent, read_only);
     name = r.last;
     return 0;
@@ -259,7 +259,7 @@ int dos_dir_attr(const DosDir& dir, uint8_t& attr) {
 bool dos_dir_within(const DosDir& a, const DosDir& b) {
     struct stat s;
     if (!a.is_open() || !b.is_open() || fstat(b.fd(), &s) != 0) return false;
-    return fd_within(a.fd(), {TableKey{s.st_dev, s.st_ino}});
+    return fd_within(a.fd(), TableKey{s.st_dev, s.st_ino});
 }
 
 int dos_dir_free_bytes(const DosDir& dir, uint64_t& bytes) {

@@ -162,11 +162,13 @@ void fault_count(int kind, const std::string& host, uint64_t n);
 // An injected swap of the directory name in dir for a link (see QM_FAULTS),
 // done at the moment a walk is about to open it.
 void fault_swap(int dir_fd, const std::string& dir_host, const std::string& name);
-// Identities of the roots of the drives mapped read-only (empty when none).
-std::vector<TableKey> read_only_roots();
-// The directory open as fd lies at or below one of these folders.
-bool fd_within(int fd, const std::vector<TableKey>& folders);
-// The host directory lies inside a drive mapped read-only (by identity).
+// The directory open as fd lies at or below the folder (by identity).
+bool fd_within(int fd, const TableKey& folder);
+// The directory open as fd really lies in a drive mapped read-only: the
+// nearest drive root on its way up (by identity, whatever letters or links
+// lead there) is one a read-only letter maps.
+bool fd_in_read_only_drive(int fd);
+// The same for a host directory.
 bool inside_read_only_drive(const std::string& host_dir);
 bool handle_open_on(dev_t dev, ino_t ino);
 bool any_handle_open();

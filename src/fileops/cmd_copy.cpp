@@ -377,7 +377,8 @@ void run_copy(bool as)
         progress_done = 0;
         std::string list_name = "c:\\vizar.tmp";
         progress_total = write_selection_list(list_name);
-        dos_unlink("c:\\vizar.tmp");
+        // Only its total was wanted; one left behind is replaced by the next list.
+        [[maybe_unused]] const int gone = dos_unlink("c:\\vizar.tmp");
     }
 
     Panel& p = active();

@@ -301,6 +301,7 @@ void search_files()
         dos_close(s.handle);
     if (s.hits > 0 && view_file("c:\\vizar.tmp") == 4)
         quit_requested = 1;
-    dos_unlink("C:/vizar.tmp");
+    // A report left behind is replaced by the next one.
+    [[maybe_unused]] const int gone = dos_unlink("C:/vizar.tmp");
     status_timer = 0;
 }

@@ -75,11 +75,11 @@ void PacedStatus::discard()
     pieces_.clear();
 }
 
-bool show_copy_failure(int r, const std::string& name, char target_drive,
+bool show_copy_failure(CopyResult r, const std::string& name, char target_drive,
                        const CopyFailureText& text)
 {
     struct Row {
-        int result;
+        CopyResult result;
         const char* text;
         int name_x;
     };

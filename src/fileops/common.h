@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fileops/copy_engine.h"
 #include "panels/panel.h"
 #include "screen/modal.h"
 
@@ -56,7 +57,7 @@ struct CopyFailureText {
     const char* out_of_space;
     int no_target_name_x;
 };
-[[nodiscard]] bool show_copy_failure(int r, const std::string& name, char target_drive,
+[[nodiscard]] bool show_copy_failure(CopyResult r, const std::string& name, char target_drive,
                                      const CopyFailureText& text);
 // A waiting key is read; true when it was Escape. False when none waits.
 bool escape_pressed();
