@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -461,4 +463,50 @@ TEST(SafetyProcess, AFolderWithoutSearchPermissionIsAnError)
     EXPECT_EQ(o.status_of("delete.pcx"), "Error: Can't delete file. File is locked/in use? Read-only drive?");
     chmod((o.c + "/NOX").c_str(), 0755);
     EXPECT_EQ(read_file(o.c + "/NOX/f.txt"), "f");
+}
+
+// A file system that keeps no extended attributes (ramfs, mounted in a
+// mount namespace of a child process): R still changes through the mode;
+// asking for H/S/A there is the call's error, with R done all the same.
+TEST(SafetyProcess, ReadOnlyWhereTheFileSystemKeepsNoAttributes)
+{
+    TempDir dir;
+    const std::string mnt = dir.file("ramfs");
+    fs::create_directories(mnt);
+    struct Case {
+        uint8_t attr;
+        int result;
+        bool read_only;
+    } cases[] = {
+        {DOS_ATTR_READONLY | DOS_ATTR_ARCHIVE, 0, true},
+        {DOS_ATTR_ARCHIVE, 0, false},
+        {DOS_ATTR_READONLY | DOS_ATTR_HIDDEN | DOS_ATTR_ARCHIVE, DOS_ACCESS_DENIED, true},
+        {DOS_ATTR_ARCHIVE, 0, false},
+    };
+    constexpr int NO_NAMESPACE = 77;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", mnt.c_str(), "ramfs", 0, nullptr) != 0)
+            _exit(NO_NAMESPACE);
+        write_file(mnt + "/f.txt", "f");
+        dos_reset_drives();
+        if (dos_map_drive("C=" + mnt) != 0)
+            _exit(100);
+        int failed = 0;
+        for (size_t i = 0; i < std::size(cases) && failed == 0; i++) {
+            struct stat st {};
+            if (dos_set_attr("C:\\F.TXT", cases[i].attr) != cases[i].result ||
+                stat((mnt + "/f.txt").c_str(), &st) != 0 || ((st.st_mode & 0200) == 0) != cases[i].read_only)
+                failed = int(i) + 1;
+        }
+        _exit(failed);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st));
+    if (WEXITSTATUS(st) == NO_NAMESPACE)
+        GTEST_SKIP() << "no mount namespace here (needs root): no file system without attributes to try";
+    EXPECT_EQ(WEXITSTATUS(st), 0) << "the first case that failed, counted from 1";
 }
