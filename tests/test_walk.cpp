@@ -78,15 +78,13 @@ struct Deleter {
             ++files;
             for (const std::string& k : keep)
                 if (k == e.name) return WalkStep::go_on;
-            std::string p = d.path;
-            path_append(p, e.name);
-            EXPECT_EQ(dos_unlink(p), 0) << p;
+            EXPECT_EQ(dos_unlink_at(*d.dir, e.long_name), 0) << d.path << " " << e.name;
             return WalkStep::go_on;
         };
         steps.leaving = [this](const WalkDir& d) {
             ++dirs;
             // A directory holding what was kept stays.
-            [[maybe_unused]] const int r = dos_rmdir(d.path);
+            [[maybe_unused]] const int r = dos_rmdir_at(*d.parent, d.name);
             return WalkStep::go_on;
         };
     }

@@ -49,7 +49,7 @@ struct CopyRun {
 struct TargetDir {
     std::string want;      // the name the directory gets
     std::string shown;     // the name the status line shows while it is made
-    std::string alias;     // its 8.3 name once it exists
+    std::string alias;     // its 8.3 name, once asked for ("" before)
     CopyTarget target;     // the directory, open
     uint8_t attr = 0;      // the source directory's attributes
     bool same = false;     // it is the source directory itself
@@ -78,9 +78,23 @@ bool make_target_dir(CopyRun& run, TargetDir& t, const DosDir& parent)
     if (dos_dir_open_at(parent, t.want, t.target.dir) != 0)
         return false;
     t.target.free_known = false;
-    std::string alias = dos_is_valid_83(t.want) ? upper_text(t.want) : dos_short_name(parent.host(), t.want);
-    t.alias = alias.empty() ? upper_text(t.want) : alias;
+    t.alias.clear();
     return true;
+}
+
+// The 8.3 name of a target directory that exists. It takes a reading of its
+// parent when the name is long: asked for only when the status line shows it.
+const std::string& alias_of(TargetDir& t)
+{
+    if (t.alias.empty()) {
+        const std::string& host = t.target.dir.host();
+        const size_t slash = host.rfind('/');
+        std::string alias = dos_is_valid_83(t.want) || slash == std::string::npos
+                                ? std::string()
+                                : dos_short_name(slash == 0 ? "/" : host.substr(0, slash), t.want);
+        t.alias = alias.empty() ? upper_text(t.want) : alias;
+    }
+    return t.alias;
 }
 
 // F + 1 and B + the file's bytes: what the engine copied, else the listed size.
@@ -121,8 +135,10 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
     WalkSteps steps;
     steps.detail = WalkDetail::sizes;
     steps.entering = [&](const WalkDir& d) {
-        const TargetDir& t = levels[d.level];
-        const std::string shown = d.reopened ? t.alias : t.shown;
+        TargetDir& t = levels[d.level];
+        // (Between drawings a long name's alias waits: the source's serves.)
+        const std::string shown =
+            !d.reopened ? t.shown : status.due() || dos_is_valid_83(t.want) ? alias_of(t) : t.shown;
         if (run.as) {
             status.clear();
             status.at(23, "Creating directory: " + shown);

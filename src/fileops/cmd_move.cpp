@@ -45,6 +45,8 @@ struct MoveRun {
 
 struct TargetDir {
     std::string shown;     // its name on the status line (8.3)
+    std::string want;      // its host name, once made
+    bool shown_known = true;
     CopyTarget target;     // the directory, open
     uint8_t attr = 0;      // the source directory's attributes
     bool same = false;     // it is the source directory itself
@@ -83,9 +85,27 @@ bool make_target_dir(MoveRun& run, TargetDir& t, const DosDir& parent, const std
         run.dirs++;
     if (dos_dir_open_at(parent, want, t.target.dir) != 0)
         return false;
-    std::string alias = dos_is_valid_83(want) ? upper_text(want) : dos_short_name(parent.host(), want);
-    t.shown = alias.empty() ? upper_text(want) : alias;
+    t.want = want;
+    t.shown_known = dos_is_valid_83(want);
+    if (t.shown_known)
+        t.shown = upper_text(want);
     return true;
+}
+
+// The 8.3 name of a target directory that exists. It takes a reading of its
+// parent when the name is long: asked for only when the status line shows it.
+const std::string& shown_of(TargetDir& t)
+{
+    if (!t.shown_known) {
+        const std::string& host = t.target.dir.host();
+        const size_t slash = host.rfind('/');
+        std::string alias = slash == std::string::npos
+                                ? std::string()
+                                : dos_short_name(slash == 0 ? "/" : host.substr(0, slash), t.want);
+        t.shown = alias.empty() ? upper_text(t.want) : alias;
+        t.shown_known = true;
+    }
+    return t.shown;
 }
 
 // A file of the tree that failed: the prompt, and whether the command ends.
@@ -116,7 +136,8 @@ void move_tree(MoveRun& run, Panel& p, int index, const std::string& source_dir,
     WalkSteps steps;
     steps.detail = WalkDetail::sizes;
     steps.entering = [&](const WalkDir& d) {
-        status.at(23, "Creating directory: " + levels[d.level].shown + "           ");
+        TargetDir& t = levels[d.level];
+        status.at(23, "Creating directory: " + (status.due() ? shown_of(t) : t.shown) + "           ");
         status.draw_when_due();
         if (escape_pressed()) {
             run.outcome = ABORTED;

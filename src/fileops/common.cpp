@@ -48,11 +48,16 @@ void PacedStatus::at(int x, std::string text)
     pieces_.push_back(Piece{x, std::move(text)});
 }
 
+bool PacedStatus::due() const
+{
+    return !drawn_once_ || plat_ticks_ms() - drawn_ms_ >= STATUS_MS;
+}
+
 bool PacedStatus::draw_when_due()
 {
     if (!clear_ && pieces_.empty())
         return false;
-    if (drawn_once_ && plat_ticks_ms() - drawn_ms_ < STATUS_MS)
+    if (!due())
         return false;
     flush();
     return true;

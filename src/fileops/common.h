@@ -31,6 +31,9 @@ public:
     void clear();
     // Text to draw at x on the status row.
     void at(int x, std::string text);
+    // Whether a drawing now would be done (the last one is STATUS_MS old):
+    // text that costs something to make is made only then.
+    [[nodiscard]] bool due() const;
     // Draws what waits when the last drawing is STATUS_MS old; true when it drew.
     bool draw_when_due();
     // Draws what waits now.
