@@ -1,10 +1,11 @@
 // The file commands against the standard tools on the same data in the same
-// run: Copy of a tree of mixed file sizes against cp -r, Delete of a tree of
+// run: Copy of a tree of mixed file sizes and of a tree of 20,000 small files
+// against cp -r, Delete of a tree of
 // many small files against rm -rf, Directory size against du -sb and Search
 // against find -iname. The commands run in process on a headless screen, as
 // the program runs them; the tools are started with posix_spawn (no shell).
 //
-//   bench_fileops [work folder] [copy tree size in MB] [copy|size|search|delete|all]
+//   bench_fileops [work folder] [copy tree size in MB] [copy|small|size|search|delete|all]
 //
 // Prints each time (best of the rounds) and the ratio ours / theirs.
 #include <fcntl.h>
@@ -157,6 +158,17 @@ void make_many_files(const std::string& root)
     }
 }
 
+// 20 directories of 1,000 files of a few hundred bytes.
+void make_small_files(const std::string& root)
+{
+    for (int d = 0; d < 20; d++) {
+        std::string dir = root + "/S" + std::to_string(d);
+        fs::create_directories(dir);
+        for (int f = 0; f < 1000; f++)
+            std::ofstream(dir + "/small" + std::to_string(f) + ".txt") << std::string(100 + f % 400, 's');
+    }
+}
+
 // 20,000 directories in 50 groups, one small file each; every 1,000th is an
 // x*.txt.
 void make_many_dirs(const std::string& root)
@@ -235,6 +247,8 @@ int main(int argc, char** argv)
         make_many_files(c + "/MANY");
     if (wanted("search"))
         make_many_dirs(f + "/DIRS");
+    if (wanted("small"))
+        make_small_files(e + "/SMALL");
 
     Result copy{"copy tree (Copy vs cp -r)"};
     for (int round = 0; round < ROUNDS && wanted("copy"); round++) {
@@ -250,6 +264,21 @@ int main(int argc, char** argv)
         fs::remove_all(d + "/MIXED");
         printf("  (%.0f MB copied; ours %.0f MB/s)\n", bytes / 1e6, bytes / 1e6 / copy.ours);
         report(copy);
+    }
+
+    Result small{"copy 20,000 small files (vs cp -r)"};
+    for (int round = 0; round < ROUNDS && wanted("small"); round++) {
+        fs::remove_all(d + "/SMALL");
+        select_at("E:\\", "SMALL");
+        small.ours = std::min(small.ours, seconds([] { cmd_copy(); }));
+        if (!fs::exists(d + "/SMALL/S19/small999.txt"))
+            printf("the copy is not complete!\n");
+        fs::remove_all(d + "/SMALL");
+        small.theirs = std::min(small.theirs, seconds([&] { run_tool({"cp", "-r", e + "/SMALL", d + "/SMALL"}); }));
+    }
+    if (wanted("small")) {
+        fs::remove_all(d + "/SMALL");
+        report(small);
     }
 
     Result size{"directory size (Dir size vs du -sb)"};

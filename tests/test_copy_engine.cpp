@@ -74,7 +74,7 @@ TEST_F(CopyEngine, ChunksAndThePercentage)
     progress_total = 1;
     progress_done = 0;
     c.file("g.bin", "xyz");
-    copy_file("g.bin", "C:\\", "D:\\", 3);
+    EXPECT_EQ(copy_file("g.bin", "C:\\", "D:\\", 3), COPY_OK);
     EXPECT_EQ(read_text(frame(), 247, 3, 4, PAPER), "99% ");
 }
 

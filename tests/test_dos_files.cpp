@@ -175,7 +175,8 @@ TEST(DosFiles, ReadOnlyDriveRefusesEveryWrite) {
     EXPECT_EQ(dos_rename("E:\\FILE.TXT", "C:\\FILE.TXT"), DOS_WRITE_PROTECTED);
     t.file("c.txt");
     EXPECT_EQ(dos_rename("C:\\C.TXT", "E:\\C.TXT"), DOS_WRITE_PROTECTED);
-    ASSERT_EQ(dos_map_drive("F=" + t.host("ro")), 0);
+    t.dir("other");
+    ASSERT_EQ(dos_map_drive("F=" + t.host("other")), 0);
     EXPECT_EQ(dos_rename("C:\\C.TXT", "F:\\C.TXT"), DOS_NOT_SAME_DEVICE);
 }
 
@@ -365,6 +366,10 @@ TEST(DosFaults, EnvironmentSyntax) {
         {"diskfull:100:/backup/,readerr:0:photo.jpg", 0},
         {"vanish:old.txt", 0},
         {"vanish:0:old.txt", 0},
+        {"swap:0:SUB=/elsewhere", 0},
+        {"stall:1000:big.bin", 0},
+        {"swap:0:SUB", -1},
+        {"swap:0:=/elsewhere", -1},
         {"", 0},
         {"diskfull", -1},
         {"diskfull:abc", -1},

@@ -173,12 +173,13 @@ TEST(DosFind, ListingFollowsTheProgramsOwnChanges) {
             if (dos_create_new(dos, h) == 0) dos_close(h);
         } else if (op == 2 && !live.empty()) {
             std::string victim = live[rnd(unsigned(live.size()))];
-            dos_unlink("C:\\D\\" + victim);
-            dos_rmdir("C:\\D\\" + victim);
+            // Whichever of the two fits the entry: the listing must follow either way.
+            [[maybe_unused]] const int file = dos_unlink("C:\\D\\" + victim);
+            [[maybe_unused]] const int dir = dos_rmdir("C:\\D\\" + victim);
         } else if (op == 3 && !live.empty()) {
-            dos_rename("C:\\D\\" + live[rnd(unsigned(live.size()))], dos);
+            [[maybe_unused]] const int r = dos_rename("C:\\D\\" + live[rnd(unsigned(live.size()))], dos);
         } else {
-            dos_mkdir(dos);
+            [[maybe_unused]] const int r = dos_mkdir(dos);   // the name may be taken
         }
         live.clear();
         std::set<std::string> on_disk;

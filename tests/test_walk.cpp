@@ -2,9 +2,8 @@
 // variants, links, limits and large directories.
 #include "test_dos_fixture.h"
 
-#include <ctime>
-
 #include "dos/fs.h"
+#include "dos/dir.h"
 #include "fileops/walk.h"
 
 namespace {
@@ -16,20 +15,20 @@ struct Recorder {
     Recorder() {
         steps.entering = [this](const WalkDir& d) {
             log += (d.reopened ? "reopen " : "enter ") + d.path + " " + std::to_string(d.level) + "\n";
-            return WALK_GO_ON;
+            return WalkStep::go_on;
         };
-        steps.file = [this](const WalkDir&, const DosFind& e) {
+        steps.file = [this](const WalkDir&, const WalkEntry& e) {
             log += "file " + e.name + (e.is_symlink ? " link" : "") +
                    ((e.attr & DOS_ATTR_DIRECTORY) != 0 ? " dir" : "") + "\n";
-            return WALK_GO_ON;
+            return WalkStep::go_on;
         };
-        steps.subdir = [this](const WalkDir&, const DosFind& e) {
+        steps.subdir = [this](const WalkDir&, const WalkEntry& e) {
             log += "subdir " + e.name + "\n";
-            return WALK_GO_ON;
+            return WalkStep::go_on;
         };
         steps.leaving = [this](const WalkDir& d) {
             log += "leave " + d.path + "\n";
-            return WALK_GO_ON;
+            return WalkStep::go_on;
         };
     }
 };
@@ -73,37 +72,36 @@ struct Deleter {
     explicit Deleter(std::vector<std::string> k) : keep(std::move(k)) {
         steps.entering = [this](const WalkDir&) {
             ++enters;
-            return WALK_GO_ON;
+            return WalkStep::go_on;
         };
-        steps.file = [this](const WalkDir& d, const DosFind& e) {
+        steps.file = [this](const WalkDir& d, const WalkEntry& e) {
             ++files;
             for (const std::string& k : keep)
-                if (k == e.name) return WALK_GO_ON;
-            std::string p = d.path;
-            path_append(p, e.name);
-            EXPECT_EQ(dos_unlink(p), 0) << p;
-            return WALK_GO_ON;
+                if (k == e.name) return WalkStep::go_on;
+            EXPECT_EQ(dos_unlink_at(*d.dir, e.long_name), 0) << d.path << " " << e.name;
+            return WalkStep::go_on;
         };
         steps.leaving = [this](const WalkDir& d) {
             ++dirs;
-            dos_rmdir(d.path);
-            return WALK_GO_ON;
+            // A directory holding what was kept stays.
+            [[maybe_unused]] const int r = dos_rmdir_at(*d.parent, d.name);
+            return WalkStep::go_on;
         };
     }
 };
 
 }  // namespace
 
-const int DETAILS[] = {DOS_FIND_EVERYTHING, DOS_FIND_NO_HSA, DOS_FIND_NAMES};
+const WalkDetail DETAILS[] = {WalkDetail::everything, WalkDetail::sizes, WalkDetail::names};
 
 TEST(Walk, CountingWalkVisitsEachEntryOnceInOrder) {
     DosTree t;
     small_tree(t);
-    for (int detail : DETAILS) {
+    for (WalkDetail detail : DETAILS) {
         Recorder r;
         r.steps.detail = detail;
-        EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, r.steps), WALK_DONE);
-        EXPECT_EQ(r.log, SMALL_TREE_LOG) << detail;
+        EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, r.steps), WalkResult::done);
+        EXPECT_EQ(r.log, SMALL_TREE_LOG) << int(detail);
     }
 }
 
@@ -112,7 +110,7 @@ TEST(Walk, ASubdirectoryThatCannotBeOpenedEndsTheWalk) {
     small_tree(t);
     dos_inject_fault(DOS_FAULT_VANISH, 0, "top/b/c");
     Recorder r;
-    EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, r.steps), WALK_OPEN_FAILED);
+    EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, r.steps), WalkResult::open_failed);
     const std::string last = "subdir C\nenter C:\\TOP\\B\\C 3\n";
     ASSERT_GE(r.log.size(), last.size());
     EXPECT_EQ(r.log.substr(r.log.size() - last.size()), last);
@@ -123,19 +121,19 @@ TEST(Walk, ConsumingWalkDeletesATree) {
     small_tree(t);
     Recorder r;
     WalkSteps s = r.steps;
-    s.file = [&](const WalkDir& d, const DosFind& e) {
+    s.file = [&](const WalkDir& d, const WalkEntry& e) {
         r.steps.file(d, e);
         std::string p = d.path;
         path_append(p, e.name);
         EXPECT_EQ(dos_unlink(p), 0);
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
     s.leaving = [&](const WalkDir& d) {
         r.steps.leaving(d);
         EXPECT_EQ(dos_rmdir(d.path), 0) << d.path;
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    EXPECT_EQ(walk_tree("C:\\TOP", WALK_CONSUMING, s), WALK_DONE);
+    EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::consuming, s), WalkResult::done);
     EXPECT_EQ(r.log, SMALL_TREE_LOG);
     EXPECT_FALSE(t.exists("top"));
 }
@@ -148,7 +146,7 @@ TEST(Walk, ConsumingWalkEndsWhenEntriesStayBehind) {
     t.file("top/t.txt");
     t.file("top/u/keep.txt");
     Deleter d({"KEEP.TXT"});
-    EXPECT_EQ(walk_tree("C:\\TOP", WALK_CONSUMING, d.steps), WALK_DONE);
+    EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::consuming, d.steps), WalkResult::done);
     EXPECT_EQ(d.files, 5);
     EXPECT_EQ(d.dirs, 3);
     EXPECT_EQ(d.enters, 5);   // top, stuck, top again, u, top again
@@ -163,11 +161,11 @@ TEST(Walk, ConsumingWalkReadsEntriesThatAppeared) {
     t.file("top/sub/x.txt");
     Deleter d({});
     WalkSteps s = d.steps;
-    s.file = [&](const WalkDir& dir, const DosFind& e) {
+    s.file = [&](const WalkDir& dir, const WalkEntry& e) {
         if (e.name == "X.TXT") t.file("top/0-new.txt");   // sorts before the rest
         return d.steps.file(dir, e);
     };
-    EXPECT_EQ(walk_tree("C:\\TOP", WALK_CONSUMING, s), WALK_DONE);
+    EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::consuming, s), WalkResult::done);
     EXPECT_EQ(d.files, 3);
     EXPECT_FALSE(t.exists("top"));
 }
@@ -181,15 +179,15 @@ TEST(Walk, CountingWalkAfterAChangeSkipsByCount) {
     t.file("top/d.txt");
     Recorder r;
     WalkSteps s = r.steps;
-    s.file = [&](const WalkDir& d, const DosFind& e) {
+    s.file = [&](const WalkDir& d, const WalkEntry& e) {
         if (e.name == "B.TXT") t.file("top/e.txt");   // after the position: seen
         return r.steps.file(d, e);
     };
-    s.subdir = [&](const WalkDir& d, const DosFind& e) {
+    s.subdir = [&](const WalkDir& d, const WalkEntry& e) {
         t.file("top/z.txt");                          // also after it
         return r.steps.subdir(d, e);
     };
-    EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, s), WALK_DONE);
+    EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, s), WalkResult::done);
     EXPECT_NE(r.log.find("file D.TXT\nfile E.TXT\nfile Z.TXT\n"), std::string::npos) << r.log;
 }
 
@@ -202,17 +200,17 @@ TEST(Walk, DriveRootWalk) {
     uint64_t total = 0;
     int files = 0;
     WalkSteps s;
-    s.file = [&](const WalkDir&, const DosFind& e) {
+    s.file = [&](const WalkDir&, const WalkEntry& e) {
         total += e.size;
         ++files;
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
     int top_level = -1;
     s.entering = [&](const WalkDir& d) {
         if (top_level < 0) top_level = d.level;
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    EXPECT_EQ(walk_tree("C:\\", WALK_DRIVE_ROOT, s), WALK_DONE);
+    EXPECT_EQ(walk_tree("C:\\", WalkKind::drive_root, s), WalkResult::done);
     EXPECT_EQ(top_level, 0);
     EXPECT_EQ(files, 4);
     EXPECT_EQ(total, 10u);
@@ -225,10 +223,10 @@ TEST(Walk, LinksAreNeverFollowed) {
     t.link(t.host("outside"), "top/away");  // a directory elsewhere
     t.file("outside/secret.txt");
     t.link("missing", "top/dangling");
-    for (int detail : DETAILS) {
+    for (WalkDetail detail : DETAILS) {
         Recorder r;
         r.steps.detail = detail;
-        EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, r.steps), WALK_DONE);
+        EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, r.steps), WalkResult::done);
         EXPECT_EQ(r.log,
                   "enter C:\\TOP 1\n"
                   "file AWAY link dir\n"
@@ -240,7 +238,7 @@ TEST(Walk, LinksAreNeverFollowed) {
                   "leave C:\\TOP\\REAL\n"
                   "reopen C:\\TOP 1\n"
                   "leave C:\\TOP\n")
-            << detail;
+            << int(detail);
     }
 }
 
@@ -249,22 +247,22 @@ TEST(Walk, StepsCanStopAndSkip) {
     small_tree(t);
     int files = 0;
     WalkSteps s;
-    s.file = [&](const WalkDir&, const DosFind&) { return ++files == 2 ? WALK_STOP : WALK_GO_ON; };
-    EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, s), WALK_STOPPED);
+    s.file = [&](const WalkDir&, const WalkEntry&) { return ++files == 2 ? WalkStep::stop : WalkStep::go_on; };
+    EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, s), WalkResult::stopped);
     EXPECT_EQ(files, 2);
 
     files = 0;
-    s.file = [&](const WalkDir&, const DosFind&) {
+    s.file = [&](const WalkDir&, const WalkEntry&) {
         ++files;
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    s.subdir = [](const WalkDir&, const DosFind& e) { return e.name == "B" ? WALK_SKIP : WALK_GO_ON; };
-    EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, s), WALK_DONE);
+    s.subdir = [](const WalkDir&, const WalkEntry& e) { return e.name == "B" ? WalkStep::skip : WalkStep::go_on; };
+    EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, s), WalkResult::done);
     EXPECT_EQ(files, 3);
 
-    EXPECT_EQ(walk_tree("C:\\NOWHERE", WALK_COUNTING, s), WALK_OPEN_FAILED);
-    s.opened = [](const WalkDir& d) { return d.reopened ? WALK_STOP : WALK_GO_ON; };
-    EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, s), WALK_STOPPED);
+    EXPECT_EQ(walk_tree("C:\\NOWHERE", WalkKind::counting, s), WalkResult::open_failed);
+    s.opened = [](const WalkDir& d) { return d.reopened ? WalkStep::stop : WalkStep::go_on; };
+    EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, s), WalkResult::stopped);
 }
 
 TEST(Walk, DepthLimit) {
@@ -277,19 +275,19 @@ TEST(Walk, DepthLimit) {
     WalkSteps s;
     s.entering = [&](const WalkDir& d) {
         deepest = std::max(deepest, d.level);
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    s.limit = [&](const WalkDir& d, const DosFind&, int code) {
-        EXPECT_EQ(code, WALK_TOO_DEEP);
+    s.limit = [&](const WalkDir& d, const WalkEntry&, WalkResult code) {
+        EXPECT_EQ(code, WalkResult::too_deep);
         EXPECT_EQ(d.level, WALK_MAX_LEVEL);
         ++limits;
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    s.file = [&](const WalkDir&, const DosFind&) {
+    s.file = [&](const WalkDir&, const WalkEntry&) {
         ++files;
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    EXPECT_EQ(walk_tree("C:\\TOP", WALK_COUNTING, s), WALK_TOO_DEEP);
+    EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, s), WalkResult::too_deep);
     EXPECT_EQ(deepest, WALK_MAX_LEVEL);
     EXPECT_EQ(limits, 1);
     EXPECT_EQ(files, 1);
@@ -305,21 +303,22 @@ TEST(Walk, PathLimit) {
     WalkSteps s;
     s.entering = [&](const WalkDir& d) {
         longest = std::max(longest, d.path.size());
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    s.limit = [&](const WalkDir&, const DosFind&, int code) {
-        EXPECT_EQ(code, WALK_PATH_TOO_LONG);
+    s.limit = [&](const WalkDir&, const WalkEntry&, WalkResult code) {
+        EXPECT_EQ(code, WalkResult::path_too_long);
         ++limits;
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    EXPECT_EQ(walk_tree("C:\\TOP", WALK_CONSUMING, s), WALK_PATH_TOO_LONG);
+    EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::consuming, s), WalkResult::path_too_long);
     EXPECT_EQ(limits, 1);
     EXPECT_LE(longest + 1 + 12 + 1, WALK_MAX_PATH);
     EXPECT_GT(longest + 13 + 1 + 12 + 1, WALK_MAX_PATH);
 }
 
 // Reopening a directory after each of its subdirectories must not cost a
-// reading of the whole directory.
+// reading of the whole directory: each directory is read about once (a
+// directory changed in the instant of its reading may be read once more).
 TEST(Walk, ManySubdirectoriesStayLinear) {
     DosTree t;
     const int n = 10000;
@@ -329,16 +328,16 @@ TEST(Walk, ManySubdirectoriesStayLinear) {
     WalkSteps s;
     s.entering = [&](const WalkDir& d) {
         if (!d.reopened) ++entered;
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    // Processor time, not wall time: the disk's own speed is not the walk's.
-    std::clock_t t0 = std::clock();
-    EXPECT_EQ(walk_tree("C:\\BIG", WALK_COUNTING, s), WALK_DONE);
+    uint64_t before = dos_listing_reads();
+    EXPECT_EQ(walk_tree("C:\\BIG", WalkKind::counting, s), WalkResult::done);
     EXPECT_EQ(entered, n + 1);
+    EXPECT_LE(dos_listing_reads() - before, uint64_t(n + 1) + 100);
     Deleter d({});
-    EXPECT_EQ(walk_tree("C:\\BIG", WALK_CONSUMING, d.steps), WALK_DONE);
-    double secs = double(std::clock() - t0) / CLOCKS_PER_SEC;
+    before = dos_listing_reads();
+    EXPECT_EQ(walk_tree("C:\\BIG", WalkKind::consuming, d.steps), WalkResult::done);
+    EXPECT_LE(dos_listing_reads() - before, uint64_t(n + 1) + 100);
     EXPECT_EQ(d.dirs, n + 1);
     EXPECT_FALSE(t.exists("big"));
-    EXPECT_LT(secs, 15.0);
 }

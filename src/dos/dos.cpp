@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 
+#include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -285,6 +286,93 @@ char drive_of_host(const std::string& host, std::vector<std::string>* rel) {
 bool drive_read_only(char letter) {
     DriveState* s = drive_slot(letter);
     return s != nullptr && s->d.mapped && s->d.read_only;
+}
+
+namespace {
+
+// The roots of the mapped drives that any read-only drive makes matter:
+// identity and whether a read-only letter maps it. Empty without such a drive.
+struct RootMark {
+    TableKey key;
+    bool read_only;
+};
+std::vector<RootMark> roots_when_read_only_mapped() {
+    std::vector<RootMark> out;
+    bool any = false;
+    for (const DriveState& s : drives) any = any || (s.d.mapped && s.d.read_only);
+    if (!any) return out;
+    for (const DriveState& s : drives) {
+        struct stat st;
+        if (!s.d.mapped || stat(s.d.root.c_str(), &st) != 0) continue;
+        const TableKey key{st.st_dev, st.st_ino};
+        bool merged = false;
+        for (RootMark& m : out)
+            if (m.key == key) {
+                m.read_only = m.read_only || s.d.read_only;
+                merged = true;
+            }
+        if (!merged) out.push_back(RootMark{key, s.d.read_only});
+    }
+    return out;
+}
+
+// Goes up from the directory open as fd through ".." to the host's root
+// (its own parent); visit gets each folder's identity and ends the way up
+// by returning true. Whether it did.
+template <class Visit>
+bool up_from(int fd, const Visit& visit) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    int up = -1;
+    bool found = false;
+    for (int depth = 0; depth < 4096; ++depth) {
+        if (visit(TableKey{st.st_dev, st.st_ino})) {
+            found = true;
+            break;
+        }
+        const int next = openat(up >= 0 ? up : fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0) break;
+        struct stat parent;
+        const bool ok = fstat(next, &parent) == 0;
+        if (up >= 0) close(up);
+        up = next;
+        if (!ok || (parent.st_dev == st.st_dev && parent.st_ino == st.st_ino)) break;
+        st = parent;
+    }
+    if (up >= 0) close(up);
+    return found;
+}
+
+}  // namespace
+
+bool fd_within(int fd, const TableKey& folder) {
+    return up_from(fd, [&](const TableKey& k) { return k == folder; });
+}
+
+bool fd_in_read_only_drive(int fd) {
+    const std::vector<RootMark> roots = roots_when_read_only_mapped();
+    if (roots.empty()) return false;
+    // The nearest drive root on the way up decides; where several letters
+    // map that folder, a read-only one holds.
+    bool read_only = false;
+    up_from(fd, [&](const TableKey& k) {
+        for (const RootMark& m : roots)
+            if (m.key == k) {
+                read_only = m.read_only;
+                return true;
+            }
+        return false;
+    });
+    return read_only;
+}
+
+bool inside_read_only_drive(const std::string& host_dir) {
+    if (roots_when_read_only_mapped().empty()) return false;
+    const int fd = open(host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool inside = fd_in_read_only_drive(fd);
+    close(fd);
+    return inside;
 }
 
 int drive_ready_error(char letter) {

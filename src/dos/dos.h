@@ -217,18 +217,18 @@ int dos_stat(std::string_view path, DosEntry& info);
 // ---------------------------------------------------------------------------
 // Directories, names, attributes.
 
-int dos_mkdir(std::string_view path);
-int dos_rmdir(std::string_view path);          // must be empty
-int dos_unlink(std::string_view path);         // refuses read-only files and directories
+[[nodiscard]] int dos_mkdir(std::string_view path);
+[[nodiscard]] int dos_rmdir(std::string_view path);          // must be empty
+[[nodiscard]] int dos_unlink(std::string_view path);         // refuses read-only files and directories
 // Renames or moves within one drive (DOS_NOT_SAME_DEVICE across drives);
 // fails when the new name exists.
-int dos_rename(std::string_view old_path, std::string_view new_path);
+[[nodiscard]] int dos_rename(std::string_view old_path, std::string_view new_path);
 int dos_get_attr(std::string_view path, uint8_t& attr);
 // R via the owner's write permission, H/S/A via user.DOSATTRIB. Setting H, S
 // or A other than the defaults where extended attributes are refused gives
 // DOS_ACCESS_DENIED. A symbolic link is never changed through it: asking for
 // other attributes than it shows gives DOS_ACCESS_DENIED.
-int dos_set_attr(std::string_view path, uint8_t attr);
+[[nodiscard]] int dos_set_attr(std::string_view path, uint8_t attr);
 int dos_get_file_time(std::string_view path, uint16_t& date, uint16_t& time);
 int dos_set_file_time(std::string_view path, uint16_t date, uint16_t time);
 
@@ -246,9 +246,9 @@ enum DosSeekFrom : int { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 // sockets are refused with DOS_ACCESS_DENIED). handle >= 0 on success.
 int dos_open(std::string_view path, int mode, int& handle);
 // DOS 3Ch: creates or truncates for writing.
-int dos_create(std::string_view path, int& handle);
+[[nodiscard]] int dos_create(std::string_view path, int& handle);
 // DOS 5Bh: creates a new file; DOS_FILE_EXISTS when the name is taken.
-int dos_create_new(std::string_view path, int& handle);
+[[nodiscard]] int dos_create_new(std::string_view path, int& handle);
 // Reads/writes up to count bytes; done is what was transferred. A full disk
 // gives DOS_DISK_FULL with the bytes that fit in done.
 int dos_read(int handle, void* buffer, uint64_t count, uint64_t& done);
@@ -282,13 +282,25 @@ int dos_set_drive_label(char letter, std::string_view label);
 //     readerr   reads fail with DOS_READ_FAULT once N bytes were read
 //     vanish    (N ignored) every path whose host path contains MATCH is
 //               missing for every call but find first/next
+//     swap      (N ignored; MATCH written NAME=TARGET) the first directory
+//               whose host path contains NAME is, just before a walk opens
+//               it, renamed aside (NAME.swapped) and a link to TARGET put in
+//               its place: the race of a folder swapped for a link
+//     stall     a copy from a matching file stops for good once N bytes
+//               were copied (the program waits there until it is killed)
 //   MATCH limits the fault to files whose host path contains it, without
 //   regard to case (optional
 //   for diskfull/readerr). Bytes are counted from the moment of injection
 //   over all matching handles; a triggered fault stays until cleared.
 //   Example: QM_FAULTS="diskfull:1048576:/backup/,vanish:old.txt"
 
-enum DosFault : int { DOS_FAULT_DISK_FULL = 1, DOS_FAULT_READ_ERROR = 2, DOS_FAULT_VANISH = 3 };
+enum DosFault : int {
+    DOS_FAULT_DISK_FULL = 1,
+    DOS_FAULT_READ_ERROR = 2,
+    DOS_FAULT_VANISH = 3,
+    DOS_FAULT_SWAP = 4,
+    DOS_FAULT_STALL = 5,
+};
 void dos_inject_fault(int kind, uint64_t after_bytes, std::string_view match = {});
 void dos_clear_faults();
 // Parses the QM_FAULTS syntax; 0 or -1 (bad text).

@@ -24,6 +24,7 @@ struct Fault {
     int kind = 0;
     uint64_t after = 0;
     std::string match;
+    std::string target;   // swap: what the link points to
     uint64_t count = 0;
 };
 std::vector<Fault> faults;
@@ -36,6 +37,12 @@ bool contains(const std::string& host, const std::string& match) {
 bool fault_applies(const Fault& f, int kind, const std::string& host) {
     return f.kind == kind && (f.match.empty() || contains(host, f.match));
 }
+
+}  // namespace
+
+namespace dosi {
+
+bool faults_set() { return !faults.empty(); }
 
 // How many of want bytes may pass before a fault of the kind strikes.
 uint64_t fault_allowance(int kind, const std::string& host, uint64_t want, bool& strikes) {
@@ -56,6 +63,27 @@ void fault_count(int kind, const std::string& host, uint64_t n) {
     for (Fault& f : faults)
         if (fault_applies(f, kind, host)) f.count += n;
 }
+
+// The swap: the directory name in dir is renamed aside and a link to the
+// fault's target takes its name, once.
+void fault_swap(int dir_fd, const std::string& dir_host, const std::string& name) {
+    for (Fault& f : faults) {
+        if (f.kind != DOS_FAULT_SWAP || f.count != 0 || !contains(join_host(dir_host, name), f.match))
+            continue;
+        f.count = 1;
+        const std::string aside = name + ".swapped";
+        if (renameat(dir_fd, name.c_str(), dir_fd, aside.c_str()) == 0 &&
+            symlinkat(f.target.c_str(), dir_fd, name.c_str()) != 0) {
+            // Without the link the folder goes back.
+            if (renameat(dir_fd, aside.c_str(), dir_fd, name.c_str()) != 0) {
+            }
+        }
+    }
+}
+
+}  // namespace dosi
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Handles.
@@ -90,6 +118,8 @@ int add_handle(int fd, const std::string& host, int& handle) {
 int resolve_for_write(std::string_view path, Resolved& r) {
     if (int e = resolve(path, r); e != 0) return e;
     if (r.drive != 0 && drive_read_only(r.drive)) return DOS_WRITE_PROTECTED;
+    // Whatever letter or link led there: the real folder decides.
+    if (inside_read_only_drive(r.parent.empty() ? r.host : r.parent)) return DOS_WRITE_PROTECTED;
     return 0;
 }
 
@@ -119,20 +149,46 @@ int open_regular(const Resolved& r, int flags, int& fd) {
     return 0;
 }
 
+// The name is a link: the new file takes its place under a fresh name renamed over
+// it, so the link itself is replaced and nothing it points to is touched.
+int create_over_link(const Resolved& r, int& handle) {
+    const int dir = open(r.parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    int fd = -1;
+    std::string temp;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = ".qm-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        fd = openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    int result = fd < 0 ? errno_to_dos(errno, DOS_PATH_NOT_FOUND) : 0;
+    if (fd >= 0 && renameat(dir, temp.c_str(), dir, r.last.c_str()) != 0) {
+        result = errno_to_dos(errno, DOS_ACCESS_DENIED);
+        unlinkat(dir, temp.c_str(), 0);
+        close(fd);
+        fd = -1;
+    }
+    close(dir);
+    if (fd < 0) return result;
+    return add_handle(fd, r.host, handle);
+}
+
 int create_file(std::string_view path, bool must_be_new, int& handle) {
     Resolved r;
     if (int e = resolve_for_write(path, r); e != 0) return e;
     if (r.is_root) return DOS_ACCESS_DENIED;
     struct stat st;
-    if (r.found && stat(r.host.c_str(), &st) == 0) {
+    if (r.found && lstat(r.host.c_str(), &st) == 0) {
         if (must_be_new) return DOS_FILE_EXISTS;
-        if (!S_ISREG(st.st_mode) || read_only_mode(st)) return DOS_ACCESS_DENIED;
+        if (S_ISLNK(st.st_mode)) return create_over_link(r, handle);
+        if (!S_ISREG(st.st_mode)) return DOS_ACCESS_DENIED;
+        if (read_only_mode(st)) return DOS_ACCESS_DENIED;
         int fd = -1;
-        if (int e = open_regular(r, O_RDWR | O_TRUNC, fd); e != 0) return e;
+        if (int e = open_regular(r, O_RDWR | O_TRUNC | O_NOFOLLOW, fd); e != 0) return e;
         return add_handle(fd, r.host, handle);
     }
-    if (r.found && must_be_new) return DOS_FILE_EXISTS;   // a dangling link
-    int flags = O_RDWR | O_CREAT | O_NOCTTY | O_CLOEXEC | (must_be_new || !r.found ? O_EXCL : O_TRUNC);
+    // O_EXCL: a name that appeared meanwhile (a link too) is never opened.
+    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     const bool current = table_current(r.parent);
     int fd = open(r.host.c_str(), flags, 0666);
     if (fd < 0) {
@@ -141,21 +197,6 @@ int create_file(std::string_view path, bool must_be_new, int& handle) {
     }
     table_changed_by_us(r.parent, current, nullptr, &r.last);
     return add_handle(fd, r.host, handle);
-}
-
-int write_hsa(const std::string& host, std::string_view name, bool is_dir, uint8_t hsa) {
-    char buf[64];
-    ssize_t n = getxattr(host.c_str(), "user.DOSATTRIB", buf, sizeof buf - 1);
-    const bool present = n > 0;
-    if (!present && hsa == default_hsa(name, is_dir)) return 0;
-    if (present && hsa == default_hsa(name, is_dir)) {
-        if (removexattr(host.c_str(), "user.DOSATTRIB") == 0 || errno == ENODATA) return 0;
-    } else {
-        char text[16];
-        int len = snprintf(text, sizeof text, "0x%x", unsigned(hsa));
-        if (setxattr(host.c_str(), "user.DOSATTRIB", text, size_t(len), 0) == 0) return 0;
-    }
-    return errno == EROFS ? DOS_WRITE_PROTECTED : DOS_ACCESS_DENIED;
 }
 
 int same_drive(const Resolved& a, const Resolved& b) {
@@ -173,6 +214,12 @@ bool fault_vanished(const std::string& host) {
     return false;
 }
 
+bool any_handle_open() {
+    for (const Handle& h : handles)
+        if (h.fd >= 0) return true;
+    return false;
+}
+
 bool handle_open_on(dev_t dev, ino_t ino) {
     for (const Handle& h : handles)
         if (h.fd >= 0 && h.dev == dev && h.ino == ino) return true;
@@ -185,7 +232,13 @@ bool handle_open_on(dev_t dev, ino_t ino) {
 // Faults.
 
 void dos_inject_fault(int kind, uint64_t after_bytes, std::string_view match) {
-    faults.push_back(Fault{kind, after_bytes, std::string(match), 0});
+    Fault f{kind, after_bytes, std::string(match), std::string(), 0};
+    if (kind == DOS_FAULT_SWAP) {
+        const size_t eq = match.find('=');
+        f.match = std::string(match.substr(0, eq));
+        f.target = eq == std::string_view::npos ? std::string() : std::string(match.substr(eq + 1));
+    }
+    faults.push_back(f);
 }
 
 void dos_clear_faults() { faults.clear(); }
@@ -211,8 +264,16 @@ int dos_parse_faults(std::string_view text) {
         if (kind == "diskfull") f.kind = DOS_FAULT_DISK_FULL;
         else if (kind == "readerr") f.kind = DOS_FAULT_READ_ERROR;
         else if (kind == "vanish") f.kind = DOS_FAULT_VANISH;
+        else if (kind == "swap") f.kind = DOS_FAULT_SWAP;
+        else if (kind == "stall") f.kind = DOS_FAULT_STALL;
         else return -1;
-        if (f.kind == DOS_FAULT_VANISH) {
+        if (f.kind == DOS_FAULT_SWAP) {
+            // "swap:N:MATCH=TARGET"
+            const size_t eq = match.find('=');
+            if (eq == std::string_view::npos || eq == 0 || eq + 1 == match.size()) return -1;
+            f.match = std::string(match.substr(0, eq));
+            f.target = std::string(match.substr(eq + 1));
+        } else if (f.kind == DOS_FAULT_VANISH) {
             // "vanish:MATCH" or "vanish:N:MATCH"
             f.match = std::string(match.empty() ? number : match);
             if (f.match.empty()) return -1;
@@ -422,23 +483,26 @@ int dos_get_attr(std::string_view path, uint8_t& attr) {
 int dos_set_attr(std::string_view path, uint8_t attr) {
     Resolved r;
     if (int e = resolve_for_write(path, r); e != 0) return e;
+    if (!r.found) return missing_error(r);
+    // The entry is pinned first: what changes is what was examined.
+    const int fd = open(r.host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? missing_error(r) : errno_to_dos(errno, DOS_FILE_NOT_FOUND);
     struct stat lst;
-    if (!r.found || lstat(r.host.c_str(), &lst) != 0) return missing_error(r);
+    if (fstat(fd, &lst) != 0) {
+        close(fd);
+        return missing_error(r);
+    }
     const uint8_t settable = DOS_ATTR_READONLY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE;
     if (S_ISLNK(lst.st_mode)) {
+        close(fd);
         // A link is never changed through its target.
         uint8_t now = 0;
         if (int e = dos_get_attr(path, now); e != 0) return e;
         return (now & settable) == (attr & settable) ? 0 : DOS_ACCESS_DENIED;
     }
-    const bool dir = S_ISDIR(lst.st_mode);
-    const uint8_t hsa = attr & (DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE);
-    if (int e = write_hsa(r.host, r.last, dir, hsa); e != 0) return e;
-    mode_t mode = lst.st_mode & 07777;
-    mode_t want = (attr & DOS_ATTR_READONLY) ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)
-                                             : (mode & S_IWUSR ? mode : mode | S_IWUSR);
-    if (want != mode && chmod(r.host.c_str(), want) != 0) return errno_to_dos(errno, DOS_ACCESS_DENIED);
-    return 0;
+    const int result = set_attr_fd(fd, r.last, lst, attr);
+    close(fd);
+    return result;
 }
 
 int dos_get_file_time(std::string_view path, uint16_t& date, uint16_t& time) {

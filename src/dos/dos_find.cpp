@@ -75,7 +75,14 @@ bool still_same(const DirTable& t, const struct stat& st) {
 
 // Reads the names of the directory open as fd into a new table, sorted by
 // bytes, with their 8.3 names. fd stays open (its position at the end).
+uint64_t listing_reads = 0;
+
 std::shared_ptr<DirTable> read_table(int fd, const struct stat& st, const DirTable* previous) {
+    ++listing_reads;
+    // A descriptor read before (a walk reading its directory again) starts over.
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        // A directory that cannot seek reads from where it stands.
+    }
     auto t = std::make_shared<DirTable>();
     t->read_at_ns = now_ns();
     // The names go into one block and are sorted as small records pointing
@@ -479,6 +486,23 @@ void table_used(const TableKey& key) {
     auto it = cache.find(key);
     if (it != cache.end()) it->second->used = ++use_clock;
 }
+
+std::shared_ptr<DirTable> dir_table_fd(int fd, int& error) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        error = errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+        return nullptr;
+    }
+    return table_for(std::string(), st, fd, error);
+}
+
+int table_changed_fd(const DirTable& t, int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return -errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    return still_same(t, st) ? 0 : 1;
+}
+
+uint64_t listings_read() { return listing_reads; }
 
 int table_changed(const DirTable& t, const std::string& host_dir) {
     struct stat st;

@@ -82,6 +82,12 @@ std::shared_ptr<DirTable> dir_table(const std::string& host_dir, int& error);
 std::shared_ptr<DirTable> dir_table_open(const std::string& host_dir, int& error, int& fd);
 // The table's place in the cache is renewed, as a lookup through it would.
 void table_used(const TableKey& key);
+// The table of the directory open as fd (read from its start when missing
+// or changed), and whether it changed since (as table_changed).
+std::shared_ptr<DirTable> dir_table_fd(int fd, int& error);
+int table_changed_fd(const DirTable& t, int fd);
+// Listings read from the host so far.
+uint64_t listings_read();
 // 0 when the directory still matches the table, 1 when it changed, or a
 // negated DOS error when it is gone.
 int table_changed(const DirTable& t, const std::string& host_dir);
@@ -137,6 +143,10 @@ uint8_t entry_attr_from(std::string_view name, const struct stat& st, bool dangl
 // open as dir_fd.
 int stored_hsa(const std::string& full);
 int stored_hsa_at(int dir_fd, const std::string& dir, const std::string& name);
+// Sets R and H/S/A of the entry open as fd (O_PATH is enough; st its stat)
+// in the order an ordinary owner can do both ways: clearing R gives the
+// write bit back first, setting R writes the stored bits first.
+int set_attr_fd(int fd, std::string_view name, const struct stat& st, uint8_t attr);
 // H/S/A defaults of an entry without user.DOSATTRIB.
 uint8_t default_hsa(std::string_view name, bool is_dir);
 
@@ -144,7 +154,24 @@ uint8_t default_hsa(std::string_view name, bool is_dir);
 // Faults and handles.
 
 bool fault_vanished(const std::string& host);
+// Injected faults of a kind: whether any is set, how many of want bytes may
+// pass on a file before one strikes, and the count of what passed.
+bool faults_set();
+uint64_t fault_allowance(int kind, const std::string& host, uint64_t want, bool& strikes);
+void fault_count(int kind, const std::string& host, uint64_t n);
+// An injected swap of the directory name in dir for a link (see QM_FAULTS),
+// done at the moment a walk is about to open it.
+void fault_swap(int dir_fd, const std::string& dir_host, const std::string& name);
+// The directory open as fd lies at or below the folder (by identity).
+bool fd_within(int fd, const TableKey& folder);
+// The directory open as fd really lies in a drive mapped read-only: the
+// nearest drive root on its way up (by identity, whatever letters or links
+// lead there) is one a read-only letter maps.
+bool fd_in_read_only_drive(int fd);
+// The same for a host directory.
+bool inside_read_only_drive(const std::string& host_dir);
 bool handle_open_on(dev_t dev, ino_t ino);
+bool any_handle_open();
 
 int64_t now_ns();
 

@@ -138,38 +138,35 @@ int set_tree_attributes(const std::string& name, uint8_t attributes)
 {
     const std::string start = dos_join(active().path, path_name(name));
     int code = 0;
-    std::string host_dir;
     WalkSteps steps;
-    steps.entering = [&](const WalkDir& d) {
+    steps.detail = WalkDetail::names;   // the link bit is all the steps look at
+    steps.entering = [&](const WalkDir&) {
         if (escape_pressed()) {
             code = 3;
-            return WALK_STOP;
+            return WalkStep::stop;
         }
-        if (dos_set_attr(d.path, attributes) != 0) {
-            code = 2;
-            return WALK_STOP;
-        }
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
     steps.opened = [&](const WalkDir& d) {
-        host_dir = host_path(d.path);
-        return WALK_GO_ON;
-    };
-    steps.file = [&](const WalkDir& d, const DosFind& f) {
-        if (f.is_symlink)
-            return WALK_GO_ON;   // a link is neither changed nor followed
-        const std::string path = host_dir.empty() ? dos_join(d.path, f.name)
-                                                  : host_join(host_dir, f.long_name);
-        if (dos_set_attr(path, attributes) != 0) {
+        if (!d.reopened && dos_dir_set_attr(*d.dir, attributes) != 0) {
             code = 2;
-            return WALK_STOP;
+            return WalkStep::stop;
         }
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    const int r = walk_tree(start, WALK_COUNTING, steps);
-    if (r == WALK_STOPPED)
+    steps.file = [&](const WalkDir& d, const WalkEntry& f) {
+        if (f.is_symlink)
+            return WalkStep::go_on;   // a link is neither changed nor followed
+        if (dos_set_attr_at(*d.dir, f.long_name, attributes) != 0) {
+            code = 2;
+            return WalkStep::stop;
+        }
+        return WalkStep::go_on;
+    };
+    const WalkResult r = walk_tree(start, WalkKind::counting, steps);
+    if (r == WalkResult::stopped)
         return code;
-    if (r != WALK_DONE)
+    if (r != WalkResult::done)
         return 1;
     return 0;
 }

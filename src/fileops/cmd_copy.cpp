@@ -31,10 +31,15 @@ struct CopyRun {
     bool long_mode = false;
     std::string source, target, saved;
     char source_drive = 0, target_drive = 0;
+    // The two panels' directories, open, and whether they are one and the
+    // same directory (whatever letters or links lead there).
+    DosDir source_dir;
+    CopyTarget target_dir;
+    bool same_dir = false;
     int64_t dirs = 0, files = 0;
     uint64_t bytes = 0;
     Outcome outcome = OK;
-    int last_result = COPY_OK;
+    CopyResult last_result = COPY_OK;
     bool error_standing = false;
     bool mkdir_failed = false;
     bool aborted_at_file = false;
@@ -44,42 +49,78 @@ struct CopyRun {
 struct TargetDir {
     std::string want;      // the name the directory gets
     std::string shown;     // the name the status line shows while it is made
-    std::string dos;       // its DOS path once it exists
-    std::string host;      // its host path
+    std::string alias;     // its 8.3 name, once asked for ("" before)
+    CopyTarget target;     // the directory, open
     uint8_t attr = 0;      // the source directory's attributes
+    bool same = false;     // it is the source directory itself
 };
 
-std::string host_base_name(const std::string& host)
+bool same_directory(const DosDir& a, const DosDir& b)
 {
-    size_t slash = host.find_last_of('/');
-    return slash == std::string::npos ? host : host.substr(slash + 1);
+    DosStat sa, sb;
+    return dos_dir_stat(a, sa) == 0 && dos_dir_stat(b, sb) == 0 && same_file(sa, sb);
 }
 
-// The target directory of a level, made unless it exists. False when it
-// could not be made.
-bool make_target_dir(CopyRun& run, TargetDir& t, const std::string& parent_dos)
+// The target directory of a level in parent, made unless it exists. A name
+// taken by a link or a file is no directory to copy into (the link is
+// never followed). False when it could not be made or opened.
+bool make_target_dir(CopyRun& run, TargetDir& t, const DosDir& parent)
 {
-    const std::string parent_host = host_path(parent_dos);
-    if (parent_host.empty() || !name_is_plain(t.want))
+    if (!name_is_plain(t.want))
         return false;
-    t.host = host_join(parent_host, t.want);
-    DosEntry e;
-    const bool exists = dos_stat(t.host, e) == 0 && (e.attr & DOS_ATTR_DIRECTORY) != 0;
-    if (!exists) {
-        run.dirs++;
-        if (dos_mkdir(t.host) != 0)
-            return false;
+    const int made = dos_mkdir_at(parent, t.want);
+    if (made != 0 && made != DOS_FILE_EXISTS) {
+        run.dirs++;   // the attempt counts
+        return false;
     }
-    if (dos_full_path(t.host, t.dos) != 0)
-        t.dos = dos_join(parent_dos, t.want);
+    if (made == 0)
+        run.dirs++;
+    if (dos_dir_open_at(parent, t.want, t.target.dir) != 0)
+        return false;
+    t.target.free_known = false;
+    t.alias.clear();
     return true;
 }
 
+// The 8.3 name of a target directory that exists. It takes a reading of its
+// parent when the name is long: asked for only when the status line shows it.
+const std::string& alias_of(TargetDir& t)
+{
+    if (t.alias.empty()) {
+        const std::string& host = t.target.dir.host();
+        const size_t slash = host.rfind('/');
+        std::string alias = dos_is_valid_83(t.want) || slash == std::string::npos
+                                ? std::string()
+                                : dos_short_name(slash == 0 ? "/" : host.substr(0, slash), t.want);
+        t.alias = alias.empty() ? upper_text(t.want) : alias;
+    }
+    return t.alias;
+}
+
 // F + 1 and B + the file's bytes: what the engine copied, else the listed size.
-void count_file(CopyRun& run, bool engine_ran, int result, uint64_t listed)
+void count_file(CopyRun& run, bool engine_ran, CopyResult result, uint64_t listed)
 {
     run.files++;
     run.bytes += engine_ran && result == COPY_OK ? copy_last_size : listed;
+}
+
+// A file of the tree that failed: the prompt, and whether the command ends.
+bool tree_file_failed(CopyRun& run, PacedStatus& status, CopyResult r, const std::string& name)
+{
+    status.discard();
+    if (r == COPY_NO_SPACE) {
+        tree_out_of_space();
+        if (!run.as)
+            reload_other_panel();
+        run.aborted_at_file = true;
+        return true;
+    }
+    if (is_file_error(r) && tree_file_error(r, name, true)) {
+        reload_other_panel();
+        run.aborted_at_file = true;
+        return true;
+    }
+    return false;
 }
 
 void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
@@ -89,94 +130,99 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
     levels[1].want = first_want;
     levels[1].shown = run.as ? first_want : last_component(source_dir);
     uint64_t tree_bytes = 0;
-    std::string source_host;
+    PacedStatus status;
 
     WalkSteps steps;
+    steps.detail = WalkDetail::sizes;
     steps.entering = [&](const WalkDir& d) {
-        const TargetDir& t = levels[d.level];
-        const std::string shown = d.reopened ? last_component(t.dos) : t.shown;
+        TargetDir& t = levels[d.level];
+        // (Between drawings a long name's alias waits: the source's serves.)
+        const std::string shown =
+            !d.reopened ? t.shown : status.due() || dos_is_valid_83(t.want) ? alias_of(t) : t.shown;
         if (run.as) {
-            status_clear();
-            status_at(23, "Creating directory: " + shown);
+            status.clear();
+            status.at(23, "Creating directory: " + shown);
         } else {
-            status_at(23, "Creating directory: " + shown + "           ");
+            status.at(23, "Creating directory: " + shown + "           ");
         }
+        status.draw_when_due();
         if (escape_pressed()) {
             run.outcome = ABORTED;
-            return WALK_STOP;
+            return WalkStep::stop;
         }
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
     steps.opened = [&](const WalkDir& d) {
         TargetDir& t = levels[d.level];
-        source_host = host_path(d.path);
         if (!d.reopened) {
-            dos_get_attr(d.path, t.attr);
+            if (dos_dir_attr(*d.dir, t.attr) != 0)
+                t.attr = 0;   // unreadable attributes: the copy gets none
             if (run.long_mode && !(run.as && d.level == 1))
-                t.want = host_base_name(source_host);
-            const std::string parent = d.level == 1 ? run.target : levels[d.level - 1].dos;
+                t.want = d.name;
+            const DosDir& parent = d.level == 1 ? run.target_dir.dir : levels[d.level - 1].target.dir;
             if (!make_target_dir(run, t, parent)) {
                 run.mkdir_failed = true;
-                return WALK_STOP;
+                return WalkStep::stop;
             }
+            t.same = same_directory(*d.dir, t.target.dir);
         }
-        status_at(23, "Copying file: ");
-        return WALK_GO_ON;
+        status.at(23, "Copying file: ");
+        return WalkStep::go_on;
     };
     steps.before_entry = [&](const WalkDir&) {
         if (escape_pressed()) {
             run.outcome = ABORTED;
-            return WALK_STOP;
+            return WalkStep::stop;
         }
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    steps.subdir = [&](const WalkDir& d, const DosFind& f) {
+    steps.subdir = [&](const WalkDir& d, const WalkEntry& f) {
         TargetDir& t = levels[d.level + 1];
         t = TargetDir();
         t.want = run.long_mode ? f.long_name : f.name;
         t.shown = run.as ? t.want : f.name;
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    steps.file = [&](const WalkDir& d, const DosFind& f) {
-        const TargetDir& t = levels[d.level];
+    steps.file = [&](const WalkDir& d, const WalkEntry& f) {
+        TargetDir& t = levels[d.level];
         tree_bytes += f.size;
-        status_at(135, f.name + "           ");
-        int r = COPY_OK;
-        const bool differ = upper_text(d.path) != upper_text(t.dos);
-        if (differ) {
-            const std::string final_name = run.long_mode ? f.long_name : f.name;
-            r = copy_host_file(host_join(source_host, f.long_name), t.host, final_name,
-                               run.target_drive, f.size,
-                               143 + 8 * static_cast<int>(f.name.size()));
+        status.at(135, f.name + "           ");
+        CopyResult r = COPY_OK;
+        if (!t.same) {
+            const std::string& final_name = run.long_mode ? f.long_name : f.name;
+            r = copy_entry(*d.dir, f.long_name, f.examined ? &f.st : nullptr, t.target, final_name,
+                           143 + 8 * static_cast<int>(f.name.size()));
         }
+        // The percentage stays drawn over the name's blanks.
+        if (status.draw_when_due())
+            draw_waiting_percentage();
         run.last_result = r;
-        if (r == COPY_NO_SPACE) {
-            tree_out_of_space();
-            if (!run.as)
-                reload_other_panel();
-            run.aborted_at_file = true;
-            return WALK_STOP;
-        }
-        if (is_file_error(r) && tree_file_error(r, f.name, true)) {
-            reload_other_panel();
-            run.aborted_at_file = true;
-            return WALK_STOP;
-        }
-        count_file(run, differ, r, f.size);
-        return WALK_GO_ON;
+        if (tree_file_failed(run, status, r, f.name))
+            return WalkStep::stop;
+        count_file(run, !t.same, r, f.size);
+        return WalkStep::go_on;
+    };
+    steps.failed = [&](const WalkDir&, const WalkEntry& f, int) {
+        // An entry that cannot even be examined is not copied, and not counted.
+        status.at(135, f.name + "           ");
+        run.last_result = COPY_NO_SOURCE;
+        return tree_file_failed(run, status, COPY_NO_SOURCE, f.name) ? WalkStep::stop : WalkStep::go_on;
     };
     steps.leaving = [&](const WalkDir& d) {
         // Attributes last: a read-only directory must still take its files.
         const TargetDir& t = levels[d.level];
-        dos_set_attr(t.host, t.attr & KEPT_ATTRIBUTES);
-        return WALK_GO_ON;
+        if (dos_dir_set_attr(t.target.dir, t.attr & KEPT_ATTRIBUTES) != 0) {
+            // Where the target keeps no H/S/A the files still count.
+        }
+        return WalkStep::go_on;
     };
 
-    const int r = walk_tree(source_dir, WALK_COUNTING, steps);
-    if (r == WALK_DONE) {
+    const WalkResult r = walk_tree(source_dir, WalkKind::counting, steps);
+    status.flush();
+    if (r == WalkResult::done) {
         set_entry_size(p, index, tree_bytes);
         redraw_active_panel();
-    } else if (r != WALK_STOPPED) {
+    } else if (r != WalkResult::stopped) {
         run.outcome = LISTING_FAILED;
     }
 }
@@ -192,6 +238,22 @@ std::string offered_name(const CopyRun& run, const std::string& dir, const std::
         }
     }
     return name;
+}
+
+// Whether the directory host_name of the source panel is, or holds, the
+// place its copy named want would go to.
+bool into_itself(const CopyRun& run, const std::string& host_name, const std::string& want)
+{
+    DosDir self;
+    DosStat me, there;
+    if (dos_dir_open_at(run.source_dir, host_name, self) != 0 || dos_dir_stat(self, me) != 0)
+        return false;
+    if (dos_dir_within(run.target_dir.dir, self))
+        return true;
+    for (const std::string& name : {want, host_name})
+        if (dos_stat_at(run.target_dir.dir, name, there) == 0 && same_file(there, me))
+            return true;
+    return false;
 }
 
 void copy_directory(CopyRun& run, Panel& p, int index, const std::string& name)
@@ -213,19 +275,19 @@ void copy_directory(CopyRun& run, Panel& p, int index, const std::string& name)
         }
     }
     const std::string source_dir = dos_join(run.source, path_name(name));
-    const std::string target_dir = dos_join(run.target, want);
-    if (path_within(target_dir, source_dir)) {
-        run.outcome = INTO_ITSELF;
-        return;
-    }
-    DosEntry self;
-    if (dos_stat(source_dir, self) == 0 && self.is_symlink) {
+    const std::string host_name = entry_host_name(run.source, name);
+    DosStat self;
+    if (!host_name.empty() && dos_stat_at(run.source_dir, host_name, self) == 0 &&
+        self.kind == DosKind::link) {
         // A link to a directory is copied as the link.
-        const std::string final_name = run.as ? want : (run.long_mode ? self.long_name : name);
-        const int r = copy_host_file(host_path(source_dir), host_path(run.target), final_name,
-                                     run.target_drive, 0, 0);
+        const std::string final_name = run.as ? want : (run.long_mode ? host_name : name);
+        const CopyResult r = copy_entry(run.source_dir, host_name, &self, run.target_dir, final_name, 0);
         run.last_result = r;
         count_file(run, true, r, 0);
+        return;
+    }
+    if (!host_name.empty() && into_itself(run, host_name, want)) {
+        run.outcome = INTO_ITSELF;
         return;
     }
     copy_tree(run, p, index, source_dir, want);
@@ -233,7 +295,7 @@ void copy_directory(CopyRun& run, Panel& p, int index, const std::string& name)
 
 // Ends the command at a failed file selected in the panel; false when the
 // result is no failure.
-bool panel_file_failed(CopyRun& run, int r, const std::string& name)
+bool panel_file_failed(CopyRun& run, CopyResult r, const std::string& name)
 {
     if (!show_copy_failure(r, name, run.target_drive, {"Out of free space! (Note file system)", 264}))
         return false;
@@ -253,10 +315,11 @@ bool copy_panel_file(CopyRun& run, Panel& p, int index, const std::string& name)
     status_at(23, "Copying file:             ");
     status_at(135, name);
     const uint64_t listed = p.sizes[index];
-    int r = COPY_OK;
+    CopyResult r = COPY_OK;
     bool engine_ran = true;
     if (!run.as) {
-        engine_ran = upper_text(run.source) != upper_text(run.target);
+        // One directory on both sides: the file is its own copy.
+        engine_ran = !run.same_dir;
         if (engine_ran)
             r = copy_file(name, run.source, run.target, listed);
     } else {
@@ -330,7 +393,8 @@ void run_copy(bool as)
         progress_done = 0;
         std::string list_name = "c:\\vizar.tmp";
         progress_total = write_selection_list(list_name);
-        dos_unlink("c:\\vizar.tmp");
+        // Only its total was wanted; one left behind is replaced by the next list.
+        [[maybe_unused]] const int gone = dos_unlink("c:\\vizar.tmp");
     }
 
     Panel& p = active();
@@ -352,6 +416,14 @@ void run_copy(bool as)
         return;
     }
     dos_chdir(run.source);
+    if (dos_dir_open(run.source, run.source_dir, true) != 0) {
+        run.outcome = SOURCE_NOT_READY;
+        finish(run);
+        return;
+    }
+    // A target that cannot be opened shows in the copies' own errors.
+    if (dos_dir_open(run.target, run.target_dir.dir, true) == 0)
+        run.same_dir = same_directory(run.source_dir, run.target_dir.dir);
     status_clear();
     status_at(420, "Press <ESC> to abort");
 

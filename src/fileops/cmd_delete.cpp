@@ -54,53 +54,53 @@ struct DeleteRun {
     bool delete_failed = false;
 };
 
-// Clears the attributes and deletes; false when the entry stays.
-bool delete_file(const std::string& path)
-{
-    dos_set_attr(path, 0);
-    return dos_unlink(path) == 0;
-}
-
 void delete_tree(DeleteRun& run, const std::string& dir)
 {
-    std::string host_dir;
+    PacedStatus status;
     WalkSteps steps;
-    steps.detail = DOS_FIND_NO_HSA;   // the read-only bit is all the steps look at
+    // A file goes whatever its attributes: the walk need not look at it.
+    steps.detail = WalkDetail::names;
     steps.entering = [&](const WalkDir&) {
         if (escape_pressed()) {
             run.outcome = ABORTED;
-            return WALK_STOP;
+            return WalkStep::stop;
         }
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
     steps.opened = [&](const WalkDir& d) {
-        host_dir = host_path(d.path);
-        status_at(23, "Deleting file:                  ");
-        return WALK_GO_ON;
+        // As on DOS a read-only folder is emptied: its write bit comes back.
+        if (!d.reopened && dos_dir_make_writable(*d.dir) != 0) {
+            // What cannot go then says so at its removal.
+        }
+        status.at(23, "Deleting file:                  ");
+        return WalkStep::go_on;
     };
-    steps.before_entry = steps.entering;
-    steps.file = [&](const WalkDir& d, const DosFind& f) {
-        status_at(143, f.name + "           ");
-        const std::string path = host_dir.empty() ? dos_join(d.path, f.name)
-                                                  : host_join(host_dir, f.long_name);
-        // Only the read-only bit keeps a file from going; the others need no clearing.
-        if ((f.attr & DOS_ATTR_READONLY) != 0)
-            dos_set_attr(path, 0);
-        if (dos_unlink(path) != 0) {
+    steps.before_entry = [&](const WalkDir& d) {
+        status.draw_when_due();
+        return steps.entering(d);
+    };
+    steps.file = [&](const WalkDir& d, const WalkEntry& f) {
+        status.at(143, f.name + "           ");
+        if (dos_unlink_at(*d.dir, f.long_name) != 0) {
             run.delete_failed = true;
-            return WALK_STOP;
+            return WalkStep::stop;
         }
         run.files++;
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
     steps.leaving = [&](const WalkDir& d) {
-        status_at(23, "Deleting directory...           ");
-        dos_rmdir(d.path);
+        status.at(23, "Deleting directory...           ");
+        if (d.parent == nullptr || dos_rmdir_at(*d.parent, d.name) != 0) {
+            // A directory that still holds something stays; the count
+            // stays as the command always kept it.
+        }
         run.dirs++;
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    int r = walk_tree(dir, WALK_CONSUMING, steps);
-    if (r == WALK_OPEN_FAILED || r == WALK_TOO_DEEP || r == WALK_PATH_TOO_LONG)
+    const WalkResult r = walk_tree(dir, WalkKind::consuming, steps);
+    status.flush();
+    if (r == WalkResult::open_failed || r == WalkResult::too_deep ||
+        r == WalkResult::path_too_long || r == WalkResult::entry_failed)
         run.outcome = LISTING_FAILED;
 }
 
@@ -158,6 +158,9 @@ void cmd_delete()
         }
         status_clear();
         status_at(420, "Press <ESC> to abort");
+        DosDir panel_dir;
+        if (dos_dir_open(path, panel_dir, true) != 0)
+            run.outcome = LISTING_FAILED;
         for (int i = 0; i < p.entry_count && run.outcome == OK && !run.delete_failed; i++) {
             const char kind = entry_kind(p.entries[i]);
             if (kind != 'd' && kind != 'f')
@@ -168,11 +171,13 @@ void cmd_delete()
                 break;
             }
             const std::string entry = dos_join(path, path_name(name));
+            const std::string host_name = entry_host_name(path, name);
             if (kind == 'd') {
-                DosEntry self;
-                if (dos_stat(entry, self) == 0 && self.is_symlink) {
+                DosStat self;
+                if (!host_name.empty() && dos_stat_at(panel_dir, host_name, self) == 0 &&
+                    self.kind == DosKind::link) {
                     // A link to a directory goes itself; what it points to stays.
-                    if (dos_unlink(entry) != 0)
+                    if (dos_unlink_at(panel_dir, host_name) != 0)
                         run.delete_failed = true;
                     else
                         run.dirs++;
@@ -182,7 +187,8 @@ void cmd_delete()
             } else {
                 status_at(23, "Deleting file:                  ");
                 status_at(143, name + "           ");
-                if (!delete_file(entry)) {
+                // A read-only file goes as any other (DOS clears R first).
+                if (host_name.empty() || dos_unlink_at(panel_dir, host_name) != 0) {
                     run.delete_failed = true;
                     break;
                 }

@@ -53,29 +53,32 @@ void cmd_dir_size()
             redraw_active_panel();
             continue;
         }
+        PacedStatus status;
         WalkSteps steps;
-        steps.detail = DOS_FIND_NO_HSA;   // sizes, no hidden/system/archive bits
+        steps.detail = WalkDetail::sizes;   // sizes, no hidden/system/archive bits
         steps.before_entry = [&](const WalkDir&) {
+            status.draw_when_due();
             if (!stop_requested())
-                return WALK_GO_ON;
+                return WalkStep::go_on;
             stopped = true;
-            return WALK_STOP;
+            return WalkStep::stop;
         };
-        steps.subdir = [&](const WalkDir&, const DosFind& f) {
-            status_at(183, f.name + "           ");
-            return WALK_GO_ON;
+        steps.subdir = [&](const WalkDir&, const WalkEntry& f) {
+            status.at(183, f.name + "           ");
+            return WalkStep::go_on;
         };
-        steps.file = [&](const WalkDir&, const DosFind& f) {
+        steps.file = [&](const WalkDir&, const WalkEntry& f) {
             if ((f.attr & DOS_ATTR_DIRECTORY) == 0) {
                 bytes += f.size;
                 scanned++;
             }
-            return WALK_GO_ON;
+            return WalkStep::go_on;
         };
-        int r = walk_tree(dir, WALK_COUNTING, steps);
-        if (r == WALK_STOPPED)
+        const WalkResult r = walk_tree(dir, WalkKind::counting, steps);
+        status.flush();
+        if (r == WalkResult::stopped)
             break;
-        if (r != WALK_DONE) {
+        if (r != WalkResult::done) {
             error = true;
             break;
         }
@@ -104,15 +107,15 @@ int64_t drive_used_bytes()
     change_drive(path_drive(root));
     int64_t total = 0;
     WalkSteps steps;
-    steps.detail = DOS_FIND_NO_HSA;
-    steps.before_entry = [&](const WalkDir&) { return escape_pressed() ? WALK_STOP : WALK_GO_ON; };
-    steps.file = [&](const WalkDir&, const DosFind& f) {
+    steps.detail = WalkDetail::sizes;
+    steps.before_entry = [&](const WalkDir&) { return escape_pressed() ? WalkStep::stop : WalkStep::go_on; };
+    steps.file = [&](const WalkDir&, const WalkEntry& f) {
         if ((f.attr & DOS_ATTR_DIRECTORY) == 0)
             total += static_cast<int64_t>(f.size);
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    int r = walk_tree(root, WALK_DRIVE_ROOT, steps);
-    if (r == WALK_OPEN_FAILED) {
+    const WalkResult r = walk_tree(root, WalkKind::drive_root, steps);
+    if (r == WalkResult::open_failed || r == WalkResult::entry_failed) {
         status_at(23, "System error: Unexpected end of dir!!!");
         return 0;
     }

@@ -160,69 +160,34 @@ struct Search {
     }
 };
 
-// The status line during a walk: drawing it for every directory costs more
-// than reading a small directory, and the window shows it only so often.
-// What it should show is kept and drawn at most every STATUS_MS and when the
-// walk ends. The directory text is padded to cover any earlier one, so the
-// last text after the last clearing is all there is to draw.
-struct WalkStatus {
-    static constexpr uint64_t STATUS_MS = 10;
-    bool clear = false;
-    std::string text;
-    uint64_t drawn_ms = 0;
-    bool drawn_once = false;
-
-    void cleared()
-    {
-        clear = true;
-        text.clear();
-    }
-    void draw()
-    {
-        if (clear)
-            status_clear();
-        if (!text.empty())
-            status_at(23, text);
-        clear = false;
-        text.clear();
-        drawn_ms = plat_ticks_ms();
-        drawn_once = true;
-    }
-    void draw_when_due()
-    {
-        if ((clear || !text.empty()) && (!drawn_once || plat_ticks_ms() - drawn_ms >= STATUS_MS))
-            draw();
-    }
-};
-
 void search_tree(Search& s, const std::string& dir)
 {
     status_clear();
-    WalkStatus status;
+    PacedStatus status;
     WalkSteps steps;
-    steps.detail = DOS_FIND_NAMES;   // names and the directory and link bits
+    steps.detail = WalkDetail::names;   // names and the directory and link bits
     steps.entering = [&](const WalkDir& d) {
-        status.text = "Searching directory: " + last_component(d.path) + "           ";
+        status.at(23, "Searching directory: " + last_component(d.path) + "           ");
         status.draw_when_due();
-        return s.escape() ? WALK_STOP : WALK_GO_ON;
+        return s.escape() ? WalkStep::stop : WalkStep::go_on;
     };
     steps.before_entry = [&](const WalkDir&) {
         status.draw_when_due();
-        return s.escape() ? WALK_STOP : WALK_GO_ON;
+        return s.escape() ? WalkStep::stop : WalkStep::go_on;
     };
-    steps.file = [&](const WalkDir& d, const DosFind& f) {
+    steps.file = [&](const WalkDir& d, const WalkEntry& f) {
         if ((f.attr & DOS_ATTR_DIRECTORY) != 0)
-            return WALK_GO_ON;   // a link to a directory is not searched
-        return s.test(d.path, f.name) ? WALK_GO_ON : WALK_STOP;
+            return WalkStep::go_on;   // a link to a directory is not searched
+        return s.test(d.path, f.name) ? WalkStep::go_on : WalkStep::stop;
     };
     steps.leaving = [&](const WalkDir&) {
-        status.cleared();
+        status.clear();
         s.dirs++;
-        return WALK_GO_ON;
+        return WalkStep::go_on;
     };
-    const int r = walk_tree(dir, WALK_COUNTING, steps);
-    status.draw();
-    if (r != WALK_DONE && r != WALK_STOPPED && s.outcome == NONE)
+    const WalkResult r = walk_tree(dir, WalkKind::counting, steps);
+    status.flush();
+    if (r != WalkResult::done && r != WalkResult::stopped && s.outcome == NONE)
         s.outcome = END_OF_DIR;
 }
 
@@ -336,6 +301,7 @@ void search_files()
         dos_close(s.handle);
     if (s.hits > 0 && view_file("c:\\vizar.tmp") == 4)
         quit_requested = 1;
-    dos_unlink("C:/vizar.tmp");
+    // A report left behind is replaced by the next one.
+    [[maybe_unused]] const int gone = dos_unlink("C:/vizar.tmp");
     status_timer = 0;
 }

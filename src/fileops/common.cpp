@@ -31,11 +31,60 @@ void status_at(int x, std::string_view text)
     draw_text(x, 3, t.c_str(), INK, PAPER);
 }
 
-bool show_copy_failure(int r, const std::string& name, char target_drive,
+void PacedStatus::clear()
+{
+    clear_ = true;
+    pieces_.clear();
+}
+
+void PacedStatus::at(int x, std::string text)
+{
+    const int end = x + 8 * static_cast<int>(text.size());
+    for (size_t i = pieces_.size(); i-- > 0;) {
+        const Piece& p = pieces_[i];
+        if (p.x >= x && p.x + 8 * static_cast<int>(p.text.size()) <= end)
+            pieces_.erase(pieces_.begin() + static_cast<long>(i));
+    }
+    pieces_.push_back(Piece{x, std::move(text)});
+}
+
+bool PacedStatus::due() const
+{
+    return !drawn_once_ || plat_ticks_ms() - drawn_ms_ >= STATUS_MS;
+}
+
+bool PacedStatus::draw_when_due()
+{
+    if (!clear_ && pieces_.empty())
+        return false;
+    if (!due())
+        return false;
+    flush();
+    return true;
+}
+
+void PacedStatus::flush()
+{
+    if (clear_)
+        status_clear();
+    for (const Piece& p : pieces_)
+        status_at(p.x, p.text);
+    discard();
+    drawn_ms_ = plat_ticks_ms();
+    drawn_once_ = true;
+}
+
+void PacedStatus::discard()
+{
+    clear_ = false;
+    pieces_.clear();
+}
+
+bool show_copy_failure(CopyResult r, const std::string& name, char target_drive,
                        const CopyFailureText& text)
 {
     struct Row {
-        int result;
+        CopyResult result;
         const char* text;
         int name_x;
     };
@@ -138,22 +187,11 @@ std::string host_join(const std::string& host_dir, std::string_view name)
     return p;
 }
 
-static bool text_within(const std::string& t, const std::string& s, char separator)
+std::string entry_host_name(const std::string& dos_dir, const std::string& name)
 {
-    if (t == s)
-        return true;
-    if (s.empty() || t.size() <= s.size() || t.compare(0, s.size(), s) != 0)
-        return false;
-    return s.back() == separator || t[s.size()] == separator;
-}
-
-bool path_within(const std::string& target, const std::string& path)
-{
-    if (text_within(upper_text(target), upper_text(path), '\\'))
-        return true;
-    const std::string target_host = host_path(target), source_host = host_path(path);
-    return !target_host.empty() && !source_host.empty() &&
-           text_within(target_host, source_host, '/');
+    const std::string host = host_path(dos_join(dos_dir, path_name(name)));
+    const size_t slash = host.find_last_of('/');
+    return slash == std::string::npos ? std::string() : host.substr(slash + 1);
 }
 
 bool name_is_plain(std::string_view name)

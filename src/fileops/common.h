@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "fileops/copy_engine.h"
 #include "panels/panel.h"
 #include "screen/modal.h"
 
@@ -18,6 +20,38 @@ std::string path_name(std::string_view short_name);
 // Draws text on the status line's row at x (INK on PAPER).
 void status_at(int x, std::string_view text);
 
+// The status line of a walk: drawing it for every entry costs more than
+// handling a small file, and the window shows it only so often. What it
+// should show is kept, in order, and drawn at most every STATUS_MS and
+// when flushed; a piece that a later one covers completely is dropped.
+class PacedStatus {
+public:
+    static constexpr uint64_t STATUS_MS = 10;
+    // A status_clear to come (what waited before it is dropped).
+    void clear();
+    // Text to draw at x on the status row.
+    void at(int x, std::string text);
+    // Whether a drawing now would be done (the last one is STATUS_MS old):
+    // text that costs something to make is made only then.
+    [[nodiscard]] bool due() const;
+    // Draws what waits when the last drawing is STATUS_MS old; true when it drew.
+    bool draw_when_due();
+    // Draws what waits now.
+    void flush();
+    // Forgets what waits (a message is about to take the status line).
+    void discard();
+
+private:
+    struct Piece {
+        int x;
+        std::string text;
+    };
+    bool clear_ = false;
+    std::vector<Piece> pieces_;
+    uint64_t drawn_ms_ = 0;
+    bool drawn_once_ = false;
+};
+
 // The status line of a file that failed to copy: the message of its result
 // (copy engine codes) with the file's name where the message names it, or the
 // write-protection message for a floppy target. `out_of_space` and
@@ -26,8 +60,8 @@ struct CopyFailureText {
     const char* out_of_space;
     int no_target_name_x;
 };
-bool show_copy_failure(int r, const std::string& name, char target_drive,
-                       const CopyFailureText& text);
+[[nodiscard]] bool show_copy_failure(CopyResult r, const std::string& name, char target_drive,
+                                     const CopyFailureText& text);
 // A waiting key is read; true when it was Escape. False when none waits.
 bool escape_pressed();
 // Waits for a key and returns its character (27 for Escape; also when input ends).
@@ -47,9 +81,9 @@ std::string dos_join(const std::string& dir, std::string_view name);
 // directory joined with a host name.
 std::string host_path(const std::string& dos_path);
 std::string host_join(const std::string& host_dir, std::string_view name);
-// True when target is path itself or lies below it: as DOS paths, or as the
-// host directories they stand for (two drive letters may map one tree).
-bool path_within(const std::string& target, const std::string& path);
+// The host name of a panel entry (its 8.3 name as the panel shows it) in
+// the panel's directory; "" when it cannot be found.
+std::string entry_host_name(const std::string& dos_dir, const std::string& name);
 
 // A name typed for a new entry is a plain name: not empty, not "." or "..",
 // no separator and no drive colon.

@@ -1,16 +1,17 @@
-// The copy engine. A file is copied to its end as it is when opened. An
-// existing destination is never touched until the new data are complete:
-// the data go to a temporary file beside it, which then takes its place.
-// A copy that fails or is aborted leaves nothing partial behind.
+// The copy engine. A file is copied to its end as it is when opened, into a
+// fresh hidden file beside its final name, which takes the name (replacing
+// an existing file or link of that name in one step) only once the data and
+// the attributes are complete. A copy that fails or is aborted leaves
+// nothing behind; a crash leaves at most the hidden temporary file.
 #include "fileops/copy_engine.h"
 
 #include <algorithm>
 #include <string>
 
 #include "config/settings.h"
-#include "dos/drive_table.h"
-#include "fileops/common.h"
 #include "dos/dos.h"
+#include "fileops/common.h"
+#include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/text.h"
@@ -22,9 +23,21 @@ uint64_t copy_last_size = 0;
 namespace {
 
 constexpr uint8_t KEPT_ATTRIBUTES = 0x27;   // read-only, hidden, system, archive
+constexpr uint64_t PERCENT_MS = 10;         // the percentage is drawn at most this often
+
+struct Percentage {
+    bool waiting = false;
+    int x = 0;
+    uint64_t drawn_ms = 0;
+    bool drawn_once = false;
+};
+Percentage percentage;
 
 void draw_percentage(int x)
 {
+    percentage.waiting = false;
+    percentage.drawn_ms = plat_ticks_ms();
+    percentage.drawn_once = true;
     if (progress_total <= 0)
         return;   // the count before the command found nothing to share out
     double share = static_cast<double>(progress_done) / static_cast<double>(progress_total) * 100.0;
@@ -41,79 +54,68 @@ void count_progress(uint64_t bytes, int x)
     if (settings.show_copy_progress != 1)
         return;
     progress_done += static_cast<int64_t>(bytes);
-    draw_percentage(x);
+    percentage.waiting = true;
+    percentage.x = x;
+    if (!percentage.drawn_once || plat_ticks_ms() - percentage.drawn_ms >= PERCENT_MS)
+        draw_percentage(x);
 }
 
-// A fresh file beside the destination for the new data: "qswap_x.tmp", or
-// another letter when that name is taken (an existing file is never reused).
-int create_temporary(const std::string& dir_host, std::string& temp_host, int& handle)
+// The copy takes its final name: a free name at once, a file or link of
+// that name replaced in one step, a directory never.
+CopyResult give_name(CopyTarget& to, const std::string& temp, const std::string& final_name)
 {
-    const char letters[] = "xabcdefghijklmnopqrstuvwyz";
-    int e = DOS_FILE_EXISTS;
-    for (const char* l = letters; *l != 0 && e == DOS_FILE_EXISTS; l++) {
-        temp_host = host_join(dir_host, std::string("qswap_") + *l + ".tmp");
-        e = dos_create_new(temp_host, handle);
+    int e = dos_rename_at(to.dir, temp, to.dir, final_name, false);
+    if (e == DOS_FILE_EXISTS) {
+        DosStat old;
+        const bool directory = dos_stat_at(to.dir, final_name, old) == 0 && old.kind == DosKind::directory;
+        e = directory ? DOS_ACCESS_DENIED : dos_rename_at(to.dir, temp, to.dir, final_name, true);
     }
-    return e;
+    if (e == 0)
+        return COPY_OK;
+    // The temporary file goes; an old file of the name stays as it was.
+    [[maybe_unused]] const int gone = dos_unlink_at(to.dir, temp);
+    return COPY_NO_TARGET;
 }
 
-// Moves the complete data of temp into final's place. 0, or the result code.
-int replace_with(const std::string& temp_host, const std::string& final_host)
+// A link is made again with the same text, never followed.
+CopyResult copy_link(const DosDir& from, const std::string& name, CopyTarget& to,
+                     const std::string& final_name)
 {
-    DosEntry old;
-    if (dos_stat(final_host, old) == 0) {
-        dos_set_attr(final_host, 0);
-        if (dos_unlink(final_host) != 0 && dos_stat(final_host, old) == 0) {
-            dos_unlink(temp_host);
-            return COPY_NO_TARGET;   // the old file stays as it was
-        }
-    }
-    if (dos_rename(temp_host, final_host) != 0 && dos_rename(temp_host, final_host) != 0)
-        return COPY_NAME_FAILED;     // the complete data stay under the temporary name
-    return COPY_OK;
-}
-
-// The copy under a new name: an existing file of that name is deleted and
-// the temporary file takes the name, twice tried; when the name cannot be
-// given the temporary file goes and the old file (if any) stays.
-int rename_into(const std::string& temp_host, const std::string& final_host)
-{
-    for (int attempt = 0; attempt < 2; attempt++) {
-        dos_unlink(final_host);
-        if (dos_rename(temp_host, final_host) == 0)
-            return COPY_OK;
-    }
-    dos_unlink(temp_host);
-    return COPY_NAME_FAILED;
-}
-
-// A link is recreated with the same text, never followed.
-int copy_link(const std::string& source_host, const std::string& dir_host,
-              const std::string& final_host)
-{
+    copy_last_size = 0;   // a link carries no data
     std::string text;
-    if (dos_read_link(source_host, text) != 0)
+    if (dos_read_link_at(from, name, text) != 0)
         return COPY_NO_SOURCE;
-    DosEntry old;
-    if (dos_stat(final_host, old) != 0)
-        return dos_make_link(text, final_host) == 0 ? COPY_OK : COPY_NO_TARGET;
-    if (!old.is_symlink && (old.attr & DOS_ATTR_DIRECTORY) != 0)
-        return COPY_NO_TARGET;
     std::string temp;
-    int handle = -1;
-    if (create_temporary(dir_host, temp, handle) != 0)
+    int e = DOS_FILE_EXISTS;
+    for (int attempt = 0; attempt < 100 && e == DOS_FILE_EXISTS; attempt++) {
+        temp = dos_temp_name();
+        e = dos_make_link_at(text, to.dir, temp);
+    }
+    if (e != 0)
         return COPY_NO_TARGET;
-    dos_close(handle);
-    dos_unlink(temp);
-    if (dos_make_link(text, temp) != 0)
-        return COPY_NO_TARGET;
-    return replace_with(temp, final_host);
+    return give_name(to, temp, final_name);
 }
 
-// Copies size bytes from in to out through the transfer area.
-int transfer(int in, int out, uint64_t size, int x)
+// Whether the file fits: from the figures in hand while they are plenty,
+// else read again, with the room a replaced file of the name gives back.
+bool room_for(CopyTarget& to, const std::string& final_name, uint64_t size)
 {
-    uint8_t* area = work_buffer;
+    if (!to.free_known)
+        to.free_known = dos_dir_free_bytes(to.dir, to.free_bytes) == 0;
+    if (!to.free_known || to.free_bytes >= size)
+        return true;
+    if (dos_dir_free_bytes(to.dir, to.free_bytes) != 0)
+        return true;   // unknown: the writes will tell
+    DosStat old;
+    const uint64_t reusable =
+        dos_stat_at(to.dir, final_name, old) == 0 && old.kind == DosKind::file ? old.size : 0;
+    return to.free_bytes + reusable >= size;
+}
+
+// Copies size bytes from in to out in chunks, with the percentage and
+// Escape between chunks.
+CopyResult transfer(const DosFile& in, const DosFile& out, uint64_t size, int x)
+{
     const bool single = size <= COPY_CHUNK;
     if (single)
         count_progress(size, x);
@@ -122,82 +124,32 @@ int transfer(int in, int out, uint64_t size, int x)
         const uint64_t chunk = std::min<uint64_t>(size - done, COPY_CHUNK);
         if (!single)
             count_progress(COPY_CHUNK, x);
-        uint64_t got = 0, put = 0;
-        if (dos_read(in, area, chunk, got) != 0 || got < chunk)
-            return COPY_READ_ERROR;
-        if (dos_write(out, area, got, put) != 0 || put < got)
-            return COPY_WRITE_ERROR;
-        done += got;
+        for (uint64_t moved = 0; moved < chunk;) {
+            uint64_t got = 0;
+            const int e = dos_file_copy(in, out, chunk - moved, got);
+            if (e != 0)
+                return e == DOS_READ_FAULT ? COPY_READ_ERROR : COPY_WRITE_ERROR;
+            if (got == 0)
+                return COPY_READ_ERROR;   // the file ended before its size
+            moved += got;
+        }
+        done += chunk;
         if (!single && key_waiting() && read_char() == 27)
             return COPY_ABORTED;
     }
     return COPY_OK;
 }
 
-// Every path here is a host path, so no call depends on the current drive;
-// the free-space test leaves the target drive current.
-int copy_data(const std::string& source_host, const std::string& dir_host,
-              const std::string& final_name, char target_drive, uint64_t size, int x,
-              bool always_temporary)
+// The attributes the copy carries: R from the source's mode, H/S/A as it
+// stores them or as its name gives them.
+uint8_t carried_attributes(const DosFile& in, const DosStat& st, const std::string& name)
 {
-    copy_last_size = size;
-    DosEntry source;
-    if (dos_stat(source_host, source) != 0)
-        return COPY_NO_SOURCE;
-    const std::string final_host = host_join(dir_host, final_name);
-    if (source.is_symlink) {
-        copy_last_size = 0;   // a link carries no data
-        return copy_link(source_host, dir_host, final_host);
-    }
-
-    int in = -1;
-    if (dos_open(source_host, DOS_READ, in) != 0)
-        return COPY_NO_SOURCE;
-    uint64_t real = size;
-    if (dos_file_size(in, real) != 0)
-        real = size;
-    copy_last_size = real;
-
-    DosEntry old;
-    const bool exists = dos_stat(final_host, old) == 0;
-    if (exists && !old.is_symlink && (old.attr & DOS_ATTR_DIRECTORY) != 0) {
-        dos_close(in);
-        return COPY_NO_TARGET;
-    }
-    const uint64_t reusable = exists && !old.is_symlink ? old.size : 0;
-    if (disk_space(target_drive) >= 0 &&
-        static_cast<uint64_t>(disk_space_info.free_bytes) + reusable < real) {
-        dos_close(in);
-        return COPY_NO_SPACE;
-    }
-
-    const bool via_temporary = exists || always_temporary;
-    std::string write_host = final_host;
-    int out = -1;
-    int e = via_temporary ? create_temporary(dir_host, write_host, out)
-                          : dos_create_new(final_host, out);
-    if (e != 0) {
-        dos_close(in);
-        return COPY_NO_TARGET;
-    }
-
-    int result = transfer(in, out, real, x);
-    if (dos_close(out) != 0 && result == COPY_OK)
-        result = COPY_WRITE_ERROR;
-    dos_close(in);
-    if (result != COPY_OK) {
-        dos_unlink(write_host);
-        return result;
-    }
-
-    if (via_temporary) {
-        result = always_temporary ? rename_into(write_host, final_host)
-                                  : replace_with(write_host, final_host);
-        if (result != COPY_OK)
-            return result;
-    }
-    dos_set_attr(final_host, source.attr & KEPT_ATTRIBUTES);
-    return COPY_OK;
+    uint8_t attr = (st.mode & 0200) == 0 ? DOS_ATTR_READONLY : 0;
+    const int stored = dos_file_stored_hsa(in);
+    attr |= stored >= 0 ? static_cast<uint8_t>(stored)
+                        : static_cast<uint8_t>((!name.empty() && name[0] == '.' ? DOS_ATTR_HIDDEN : 0) |
+                                               DOS_ATTR_ARCHIVE);
+    return attr & KEPT_ATTRIBUTES;
 }
 
 std::string base_name(const std::string& host)
@@ -206,42 +158,103 @@ std::string base_name(const std::string& host)
     return slash == std::string::npos ? host : host.substr(slash + 1);
 }
 
+// Opens what the panel-level copies need: the source's host name and
+// directory, and the target directory.
+CopyResult open_panel_copy(const std::string& name, const std::string& source_dir,
+                           const std::string& target_dir, DosDir& from, std::string& host_name,
+                           CopyTarget& to)
+{
+    const std::string source_host = host_path(dos_join(source_dir, path_name(name)));
+    if (source_host.empty() || dos_dir_open(source_dir, from, true) != 0)
+        return COPY_NO_SOURCE;
+    host_name = base_name(source_host);
+    if (dos_dir_open(target_dir, to.dir, true) != 0)
+        return COPY_NO_TARGET;
+    return COPY_OK;
+}
+
 }  // namespace
 
-int copy_host_file(const std::string& source_host, const std::string& target_dir_host,
-                   const std::string& target_name, char target_drive,
-                   uint64_t size, int progress_x)
+void draw_waiting_percentage()
 {
-    return copy_data(source_host, target_dir_host, target_name, target_drive, size, progress_x,
-                     false);
+    if (percentage.waiting)
+        draw_percentage(percentage.x);
 }
 
-int copy_file(const std::string& name, const std::string& source_dir,
-              const std::string& target_dir, uint64_t size)
+CopyResult copy_entry(const DosDir& from, const std::string& name, const DosStat* examined,
+                      CopyTarget& to, const std::string& final_name, int progress_x)
+{
+    DosFile in;
+    DosStat st;
+    if (examined != nullptr) {
+        // What the walk saw: a link is made again, a FIFO, socket or
+        // device never opened, a file opened without looking again.
+        if (examined->kind == DosKind::link)
+            return copy_link(from, name, to, final_name);
+        if (examined->kind != DosKind::file || dos_file_open_examined_at(from, name, in) != 0)
+            return COPY_NO_SOURCE;
+        st = *examined;
+    } else if (dos_file_open_at(from, name, in, st) != 0) {
+        DosStat self;
+        if (dos_stat_at(from, name, self) == 0 && self.kind == DosKind::link)
+            return copy_link(from, name, to, final_name);
+        return COPY_NO_SOURCE;
+    }
+    copy_last_size = st.size;
+    if (!room_for(to, final_name, st.size))
+        return COPY_NO_SPACE;
+
+    DosFile out;
+    std::string temp;
+    if (dos_temp_create_at(to.dir, final_name, out, temp) != 0)
+        return COPY_NO_TARGET;
+    CopyResult result = transfer(in, out, st.size, progress_x);
+    // The attributes before the name: the copy appears complete. Where the
+    // target keeps no H/S/A the data still count.
+    if (result == COPY_OK) {
+        [[maybe_unused]] const int attributes =
+            dos_file_set_attr(out, final_name, carried_attributes(in, st, name));
+    }
+    if (out.close() != 0 && result == COPY_OK)
+        result = COPY_WRITE_ERROR;
+    if (result != COPY_OK) {
+        [[maybe_unused]] const int gone = dos_unlink_at(to.dir, temp);
+        return result;
+    }
+    result = give_name(to, temp, final_name);
+    if (result == COPY_OK && to.free_known)
+        to.free_bytes -= std::min(to.free_bytes, st.size);
+    return result;
+}
+
+CopyResult copy_file(const std::string& name, const std::string& source_dir,
+                     const std::string& target_dir, uint64_t size)
 {
     copy_last_size = size;
-    const int x = 143 + 8 * static_cast<int>(name.size());
-    const std::string source_host = host_path(dos_join(source_dir, path_name(name)));
-    if (source_host.empty())
-        return COPY_NO_SOURCE;
-    const std::string dir_host = host_path(target_dir);
-    if (dir_host.empty())
-        return COPY_NO_TARGET;
+    DosDir from;
+    CopyTarget to;
+    std::string host_name;
+    if (CopyResult r = open_panel_copy(name, source_dir, target_dir, from, host_name, to); r != COPY_OK)
+        return r;
     // In long-name mode the copy keeps the file's own name.
-    const std::string final_name = settings.win_long_names == 1 ? base_name(source_host) : name;
-    return copy_data(source_host, dir_host, final_name, path_drive(target_dir), size, x, false);
+    const std::string final_name = settings.win_long_names == 1 ? host_name : name;
+    const CopyResult r = copy_entry(from, host_name, nullptr, to, final_name, 143 + 8 * static_cast<int>(name.size()));
+    draw_waiting_percentage();
+    return r;
 }
 
-int copy_file_as(const std::string& name, const std::string& new_name,
-                 const std::string& source_dir, const std::string& target_dir, uint64_t size)
+CopyResult copy_file_as(const std::string& name, const std::string& new_name,
+                        const std::string& source_dir, const std::string& target_dir, uint64_t size)
 {
     copy_last_size = size;
-    const int x = 143 + 8 * static_cast<int>(name.size());
-    const std::string source_host = host_path(dos_join(source_dir, path_name(name)));
-    if (source_host.empty())
-        return COPY_NO_SOURCE;
-    const std::string dir_host = host_path(target_dir);
-    if (dir_host.empty() || !name_is_plain(new_name))
+    DosDir from;
+    CopyTarget to;
+    std::string host_name;
+    if (CopyResult r = open_panel_copy(name, source_dir, target_dir, from, host_name, to); r != COPY_OK)
+        return r;
+    if (!name_is_plain(new_name))
         return COPY_NO_TARGET;
-    return copy_data(source_host, dir_host, new_name, path_drive(target_dir), size, x, true);
+    const CopyResult r = copy_entry(from, host_name, nullptr, to, new_name, 143 + 8 * static_cast<int>(name.size()));
+    draw_waiting_percentage();
+    return r;
 }

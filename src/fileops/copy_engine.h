@@ -1,20 +1,24 @@
 // The file copy engine: one file from a source directory into a target
-// directory, through the transfer area of the work_buffer, with the copy
-// percentage on the status line and Escape between chunks.
+// directory, with the copy percentage on the status line and Escape between
+// chunks. The copy is written under a fresh hidden name in the target
+// directory (".qm-XXXXXX.tmp") and takes its real name only when complete,
+// so no failure, abort, crash or kill leaves a cut-short file under a real
+// name; an existing file of that name is replaced in the same step.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "dos/dir.h"
+
 enum CopyResult : int {
     COPY_OK = 0,
     COPY_NO_SOURCE = 1,      // the source cannot be opened
-    COPY_NO_TARGET = 2,      // the destination (or temporary) file cannot be made
+    COPY_NO_TARGET = 2,      // the copy cannot be made or cannot take its name
     COPY_NO_SPACE = 3,       // fewer free bytes on the target drive than the file needs
     COPY_WRITE_ERROR = 11,
     COPY_READ_ERROR = 12,
     COPY_ABORTED = 15,       // Escape between chunks; nothing partial stays
-    COPY_NAME_FAILED = 20,   // data complete, but the final name could not be given
 };
 
 constexpr uint64_t COPY_CHUNK = 1024000;
@@ -26,19 +30,31 @@ extern int64_t progress_done;
 // a link), or the size the caller gave when the source could not be opened.
 extern uint64_t copy_last_size;
 
-// name: the file's 8.3 name as the panel or the listing gives it; the
-// directories are DOS paths; size: what the caller knows of the file's size
-// (the engine copies the file to its end as it is when opened).
-int copy_file(const std::string& name, const std::string& source_dir,
-              const std::string& target_dir, uint64_t size);
-// As copy_file, the copy named new_name in target_dir (a plain name).
-int copy_file_as(const std::string& name, const std::string& new_name,
-                 const std::string& source_dir, const std::string& target_dir, uint64_t size);
+// A target directory of a copy, open, with its free space read once and
+// then kept up to date from what the copies take.
+struct CopyTarget {
+    DosDir dir;
+    bool free_known = false;
+    uint64_t free_bytes = 0;
+};
 
-// The same engine for callers that already hold host paths (the tree
-// walks): source file, target directory, the copy's name there, the target
-// drive (for the free-space test); progress_x is where the percentage area
-// starts.
-int copy_host_file(const std::string& source_host, const std::string& target_dir_host,
-                   const std::string& target_name, char target_drive,
-                   uint64_t size, int progress_x);
+// Copies the entry name of from (a regular file, or a link, which is made
+// again with the same text) into to as final_name. examined: what a walk
+// found the entry to be just now (nullptr: the engine looks itself).
+// progress_x is where the percentage area starts.
+[[nodiscard]] CopyResult copy_entry(const DosDir& from, const std::string& name,
+                                    const DosStat* examined, CopyTarget& to,
+                                    const std::string& final_name, int progress_x);
+
+// The panel-level copies. name: the file's 8.3 name as the panel gives it;
+// the directories are DOS paths; size: what the caller knows of the file's
+// size (the engine copies the file to its end as it is when opened).
+[[nodiscard]] CopyResult copy_file(const std::string& name, const std::string& source_dir,
+                                   const std::string& target_dir, uint64_t size);
+// As copy_file, the copy named new_name in target_dir (a plain name).
+[[nodiscard]] CopyResult copy_file_as(const std::string& name, const std::string& new_name,
+                                      const std::string& source_dir, const std::string& target_dir,
+                                      uint64_t size);
+// Draws the copy percentage when one is waiting (the engine draws it at
+// most every few milliseconds).
+void draw_waiting_percentage();

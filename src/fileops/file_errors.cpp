@@ -7,7 +7,7 @@
 namespace {
 
 struct FileError {
-    int result;
+    CopyResult result;
     const char* message;
     int name_x;
     const char* prompt;
@@ -22,7 +22,7 @@ const FileError file_errors[] = {
 
 }  // namespace
 
-bool is_file_error(int result)
+bool is_file_error(CopyResult result)
 {
     for (const FileError& e : file_errors)
         if (e.result == result)
@@ -30,7 +30,7 @@ bool is_file_error(int result)
     return false;
 }
 
-bool tree_file_error(int result, const std::string& name, bool clear_after)
+bool tree_file_error(CopyResult result, const std::string& name, bool clear_after)
 {
     for (const FileError& e : file_errors) {
         if (e.result != result)

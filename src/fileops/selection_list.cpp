@@ -80,24 +80,24 @@ int64_t write_selection_list(std::string& file_name)
             continue;   // a link to a directory stands for no files here
         uint64_t bytes = 0;
         WalkSteps steps;
-        steps.detail = DOS_FIND_NO_HSA;   // sizes and names only
+        steps.detail = WalkDetail::sizes;   // sizes and names only
         steps.before_entry = [&](const WalkDir&) {
             if (!stop_requested())
-                return WALK_GO_ON;
+                return WalkStep::go_on;
             stopped = true;
-            return WALK_STOP;
+            return WalkStep::stop;
         };
-        steps.file = [&](const WalkDir& d, const DosFind& f) {
+        steps.file = [&](const WalkDir& d, const WalkEntry& f) {
             if ((f.attr & DOS_ATTR_DIRECTORY) != 0)
-                return WALK_GO_ON;   // a link to a directory: not followed
+                return WalkStep::go_on;   // a link to a directory: not followed
             bytes += f.size;
             list.line(below_base(d.path, base) + "\\" + f.name);
-            return WALK_GO_ON;
+            return WalkStep::go_on;
         };
-        int r = walk_tree(dir, WALK_COUNTING, steps);
-        if (r == WALK_STOPPED)
+        const WalkResult r = walk_tree(dir, WalkKind::counting, steps);
+        if (r == WalkResult::stopped)
             break;
-        if (r != WALK_DONE) {
+        if (r != WalkResult::done) {
             failed = true;
             break;
         }

@@ -3,20 +3,22 @@
 // On DOS the walk closes a directory's listing before it enters a
 // subdirectory, and afterwards reopens the parent and skips what it handled
 // (a counter per level), or, where handled entries vanish, skips only ".".
-// Here each level keeps its listing: reopening goes on where the level
-// stopped, which reads the same entries in the same order without reading
-// and sorting a large directory again for each of its subdirectories.
+// Here each level keeps its directory open and its listing: reopening goes
+// on where the level stopped, which reads the same entries in the same
+// order without reading and sorting a large directory again for each of its
+// subdirectories.
 //   - Counting walk: when the directory changed meanwhile, its listing is
-//     read afresh and the counter's number of entries passed over, exactly
-//     as a reopening would.
+//     read afresh (through the descriptor the level holds) and the counter's
+//     number of entries passed over, exactly as a reopening would.
 //   - Consuming walk: handled entries have vanished, so what a reopening
 //     reads is the rest of the listing; entries that vanished otherwise are
-//     passed over by the listing itself. An entry that stays behind (a failed
-//     delete) is not read again, so the walk always ends. When the listing is
-//     used up and the directory changed, it is read once more for entries
-//     that appeared meanwhile.
-// A subdirectory is opened through its parent's listing while that is
-// unchanged, which spares resolving its whole path for each one.
+//     passed over. An entry that stays behind (a failed delete) is not read
+//     again, so the walk always ends. When the listing is used up and the
+//     directory changed, it is read once more for entries that appeared
+//     meanwhile.
+// A subdirectory is opened relative to its parent's descriptor without
+// following a link: one swapped for a link since the listing was read is a
+// directory that cannot be opened.
 #include "fileops/walk.h"
 
 #include <unordered_set>
@@ -26,145 +28,225 @@
 
 namespace {
 
-constexpr uint8_t WALK_MASK = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY;
-
 struct Level {
-    DosFind f;
-    bool pending = false;     // f holds an entry not yet handed out
-    bool exhausted = false;
-    int read = 0;             // entries taken from the listing, dots included
+    DosDir dir;
+    std::string name;         // its host name in its parent
+    DosListing list;
+    size_t pos = 0;           // next position in the listing
+    int read = 0;             // entries handed out
     std::unordered_set<std::string> seen;   // consuming: names of earlier readings
 };
 
-std::string pattern_of(const std::string& path) {
-    if (!path.empty() && (path.back() == '\\' || path.back() == '/')) return path + "*.*";
-    return path + "\\*.*";
-}
-
-// Opens the listing of path; parent, when given, holds path's directory as
-// its current entry.
-int open_listing(Level& l, const std::string& path, int detail, const DosFind* parent = nullptr) {
-    int e = parent != nullptr ? dos_find_first_below(*parent, pattern_of(path), WALK_MASK, l.f, detail)
-                              : dos_find_first(pattern_of(path), WALK_MASK, l.f, false, detail);
-    l.pending = e == 0;
-    l.exhausted = e != 0;
-    if (e == 0 || e == DOS_NO_MORE_FILES) return 0;
-    return e;
+// Reads the level's listing afresh; the counting walk passes over as many
+// entries as it handed out before.
+int relist(Level& l, bool skip_handled)
+{
+    if (int e = dos_dir_list(l.dir, l.list); e != 0)
+        return e;
+    l.pos = 0;
+    if (skip_handled)
+        for (int passed = 0; passed < l.read && l.pos < l.list.size(); l.pos++)
+            if (!l.list.gone(l.pos))
+                passed++;
+    return 0;
 }
 
 // The counting walk's reopening: unchanged, go on; changed, read again and
 // pass over what was read before.
-int reopen_counting(Level& l, const std::string& path, int detail) {
-    int c = dos_find_changed(l.f);
-    if (c == 0) return 0;
-    if (c < 0) return -c;
-    const int read = l.read;
-    if (int e = open_listing(l, path, detail); e != 0) return e;
-    if (read > 0 && l.pending) {
-        l.pending = false;
-        if (dos_find_skip(l.f, read - 1) < read - 1) l.exhausted = true;
+int reopen_counting(Level& l)
+{
+    const int c = dos_listing_changed(l.dir, l.list);
+    if (c == 0)
+        return 0;
+    if (c < 0)
+        return -c;
+    return relist(l, true);
+}
+
+// Fills e from the entry at i of the level. 0, DOS_FILE_NOT_FOUND when it
+// vanished, or the error that kept it from being examined.
+int examine(const Level& l, size_t i, WalkDetail detail, WalkEntry& e)
+{
+    e.long_name = l.list.host(i);
+    e.name = l.list.alias(i);
+    e.attr = 0;
+    e.size = 0;
+    e.examined = false;
+    DosKind kind = l.list.kind(i);
+    DosStat st;
+    const bool stat_needed = detail != WalkDetail::names || kind == DosKind::unknown || kind == DosKind::link;
+    if (stat_needed) {
+        if (int r = dos_stat_at(l.dir, e.long_name, st); r != 0) {
+            e.kind = DosKind::unknown;
+            e.is_symlink = false;
+            return r;
+        }
+        kind = st.kind;
+        e.examined = true;
+        e.st = st;
     }
-    l.read = read;
+    e.kind = kind;
+    e.is_symlink = kind == DosKind::link;
+    if (e.is_symlink) {
+        // Shown as what it points to; never entered.
+        DosStat target;
+        if (dos_stat_target_at(l.dir, e.long_name, target) != 0)
+            return 0;   // dangling: a file of size 0 without attributes
+        st = target;
+    }
+    const DosKind looks = e.is_symlink ? st.kind : kind;
+    if (looks == DosKind::directory)
+        e.attr |= DOS_ATTR_DIRECTORY;
+    if (detail == WalkDetail::names)
+        return 0;
+    if ((st.mode & 0200) == 0)
+        e.attr |= DOS_ATTR_READONLY;
+    e.size = looks == DosKind::file ? st.size : 0;
+    if (detail == WalkDetail::everything)
+        e.attr = dos_attr_at(l.dir, e.long_name, st, !e.is_symlink);
     return 0;
 }
 
-// Next entry of a level into l.f; false when the directory is finished.
-bool next_entry(Level& l, int kind, const std::string& path, int detail) {
+// Next entry of a level into e; false when the directory is finished.
+// error gets what kept an entry from being examined (e then names it).
+bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& error)
+{
+    error = 0;
     for (;;) {
-        if (!l.pending && !l.exhausted) {
-            if (dos_find_next(l.f) == 0)
-                l.pending = true;
-            else
-                l.exhausted = true;
-        }
-        if (l.pending) {
-            l.pending = false;
-            ++l.read;
-            if (!l.seen.empty() && l.seen.count(l.f.long_name) != 0 && l.f.name != "." &&
-                l.f.name != "..")
+        while (l.pos < l.list.size()) {
+            const size_t i = l.pos++;
+            if (l.list.gone(i))
                 continue;
+            if (!l.seen.empty() && l.seen.count(l.list.host(i)) != 0)
+                continue;
+            const int r = examine(l, i, detail, e);
+            if (r == DOS_FILE_NOT_FOUND)
+                continue;   // vanished since the reading
+            l.read++;
+            error = r;
             return true;
         }
-        if (kind != WALK_CONSUMING) return false;
+        if (kind != WalkKind::consuming)
+            return false;
         // Entries that appeared while the walk was below this directory: read
         // it once more and go on while that brings names not read before.
-        if (dos_find_changed(l.f) != 1) return false;
-        for (std::string& n : dos_find_names(l.f)) l.seen.insert(std::move(n));
-        if (open_listing(l, path, detail) != 0) return false;
+        if (dos_listing_changed(l.dir, l.list) != 1)
+            return false;
+        for (size_t i = 0; i < l.list.size(); i++)
+            if (!l.list.gone(i))
+                l.seen.insert(l.list.host(i));
+        if (relist(l, false) != 0)
+            return false;
         bool fresh = false;
-        for (const std::string& n : dos_find_names(l.f))
-            if (l.seen.count(n) == 0) {
-                fresh = true;
-                break;
-            }
-        if (!fresh) return false;
+        for (size_t i = 0; i < l.list.size() && !fresh; i++)
+            fresh = !l.list.gone(i) && l.seen.count(l.list.host(i)) == 0;
+        if (!fresh)
+            return false;
     }
 }
 
 template <class Fn, class... Args>
-int step(const Fn& fn, const Args&... args) {
-    return fn ? fn(args...) : WALK_GO_ON;
+WalkStep step(const Fn& fn, const Args&... args)
+{
+    return fn ? fn(args...) : WalkStep::go_on;
 }
 
 }  // namespace
 
-int walk_tree(const std::string& start, int kind, const WalkSteps& steps) {
+WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& steps)
+{
     std::vector<Level> levels;
+    // Room for every level up front: the steps hold pointers to the levels' directories.
     levels.reserve(WALK_MAX_LEVEL + 2);
     WalkDir d;
     d.path = start;
-    d.level = kind == WALK_DRIVE_ROOT ? 0 : 1;
-    int limit_code = WALK_DONE;
+    d.level = kind == WalkKind::drive_root ? 0 : 1;
+    WalkResult limit_code = WalkResult::done;
     bool entering = true;
+    WalkEntry e;
+    // The directory that holds the start (none for a drive root).
+    DosDir start_parent;
+    if (kind != WalkKind::drive_root && dos_dir_open_parent(start, start_parent, d.name) != 0)
+        return WalkResult::open_failed;
 
     for (;;) {
         if (entering) {
             entering = false;
-            if (step(steps.entering, d) == WALK_STOP) return WALK_STOPPED;
+            d.dir = nullptr;
+            d.parent = levels.empty() ? (start_parent.is_open() ? &start_parent : nullptr)
+                                      : &levels.back().dir;
+            if (step(steps.entering, d) == WalkStep::stop)
+                return WalkResult::stopped;
             levels.emplace_back();
-            const DosFind* parent = levels.size() > 1 ? &levels[levels.size() - 2].f : nullptr;
-            if (open_listing(levels.back(), d.path, steps.detail, parent) != 0)
-                return WALK_OPEN_FAILED;
-            if (step(steps.opened, d) == WALK_STOP) return WALK_STOPPED;
+            Level& l = levels.back();
+            const int opened = d.parent == nullptr ? dos_dir_open(start, l.dir, true)
+                                                   : dos_dir_open_at(*d.parent, d.name, l.dir);
+            if (opened != 0 || relist(l, false) != 0)
+                return WalkResult::open_failed;
+            l.name = d.name;
+            d.dir = &l.dir;
+            if (step(steps.opened, d) == WalkStep::stop)
+                return WalkResult::stopped;
         }
         Level& l = levels.back();
-        if (step(steps.before_entry, d) == WALK_STOP) return WALK_STOPPED;
-        if (!next_entry(l, kind, d.path, steps.detail)) {
-            if (step(steps.leaving, d) == WALK_STOP) return WALK_STOPPED;
+        if (step(steps.before_entry, d) == WalkStep::stop)
+            return WalkResult::stopped;
+        int error = 0;
+        if (!next_entry(l, kind, steps.detail, e, error)) {
+            if (step(steps.leaving, d) == WalkStep::stop)
+                return WalkResult::stopped;
             levels.pop_back();
-            if (levels.empty()) return limit_code;
+            if (levels.empty())
+                return limit_code;
             path_up(d.path);
             --d.level;
             d.reopened = true;
-            if (step(steps.entering, d) == WALK_STOP) return WALK_STOPPED;
-            if (kind != WALK_CONSUMING && reopen_counting(levels.back(), d.path, steps.detail) != 0)
-                return WALK_OPEN_FAILED;
-            if (kind == WALK_CONSUMING && dos_find_changed(levels.back().f) < 0)
-                return WALK_OPEN_FAILED;
-            if (step(steps.opened, d) == WALK_STOP) return WALK_STOPPED;
+            d.dir = &levels.back().dir;
+            d.parent = levels.size() > 1 ? &levels[levels.size() - 2].dir
+                                         : (start_parent.is_open() ? &start_parent : nullptr);
+            d.name = levels.back().name;
+            if (step(steps.entering, d) == WalkStep::stop)
+                return WalkResult::stopped;
+            if (kind != WalkKind::consuming && reopen_counting(levels.back()) != 0)
+                return WalkResult::open_failed;
+            if (kind == WalkKind::consuming && dos_listing_changed(levels.back().dir, levels.back().list) < 0)
+                return WalkResult::open_failed;
+            if (step(steps.opened, d) == WalkStep::stop)
+                return WalkResult::stopped;
             continue;
         }
-        const DosFind& e = l.f;
-        if (!e.name.empty() && e.name[0] == '.') continue;
-        if ((e.attr & DOS_ATTR_DIRECTORY) == 0 || e.is_symlink) {
-            if (step(steps.file, d, e) == WALK_STOP) return WALK_STOPPED;
+        if (error != 0) {
+            if (!steps.failed)
+                return WalkResult::entry_failed;
+            if (steps.failed(d, e, error) == WalkStep::stop)
+                return WalkResult::stopped;
+            continue;
+        }
+        if (e.kind != DosKind::directory) {
+            if (step(steps.file, d, e) == WalkStep::stop)
+                return WalkResult::stopped;
             continue;
         }
         std::string sub = d.path;
         path_append(sub, e.name);
-        int code = WALK_DONE;
+        WalkResult code = WalkResult::done;
         if (d.level + 1 > WALK_MAX_LEVEL)
-            code = WALK_TOO_DEEP;
+            code = WalkResult::too_deep;
         else if (sub.size() + 1 + 12 + 1 > WALK_MAX_PATH)
-            code = WALK_PATH_TOO_LONG;
-        if (code != WALK_DONE) {
-            if (limit_code == WALK_DONE) limit_code = code;
-            if (step(steps.limit, d, e, code) == WALK_STOP) return WALK_STOPPED;
+            code = WalkResult::path_too_long;
+        if (code != WalkResult::done) {
+            if (limit_code == WalkResult::done)
+                limit_code = code;
+            if (step(steps.limit, d, e, code) == WalkStep::stop)
+                return WalkResult::stopped;
             continue;
         }
-        int r = step(steps.subdir, d, e);
-        if (r == WALK_STOP) return WALK_STOPPED;
-        if (r == WALK_SKIP) continue;
+        const WalkStep r = step(steps.subdir, d, e);
+        if (r == WalkStep::stop)
+            return WalkResult::stopped;
+        if (r == WalkStep::skip)
+            continue;
+        d.name = e.long_name;
         d.path = std::move(sub);
         ++d.level;
         d.reopened = false;

@@ -85,7 +85,10 @@ int host_write_file_synced(const std::string& path, std::string_view data,
     struct stat st {};
     if (!like.empty() && ::stat(like.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
-    Fd f(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    // Whatever had the name (an old temporary file, a link put there) goes
+    // first: the new file is made afresh and never written through a link.
+    ::unlink(path.c_str());
+    Fd f(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (f.fd < 0)
         return -1;
     bool ok = write_all(f.fd, data) == 0 && ::fsync(f.fd) == 0;

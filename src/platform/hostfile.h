@@ -10,7 +10,8 @@
 // 2 = not enough memory for its text. `data` is untouched unless 0.
 int host_read_file(const std::string& path, std::string& data);
 
-// Creates (or empties) the file, writes all of `data` and flushes it to the
+// Creates the file afresh (whatever had the name, a link too, is removed
+// first, never written through), writes all of `data` and flushes it to the
 // disk. The new file takes the permission bits of `like` when that file
 // exists. 0 on success, -1 on any failure (a partial file is removed).
 int host_write_file_synced(const std::string& path, std::string_view data,

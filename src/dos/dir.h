@@ -1,0 +1,209 @@
+// Directories held open by descriptor, for the tree commands. A walk opens
+// the directory it starts in by path once and every directory below it
+// relative to its parent's descriptor, never through a link; entries are
+// examined, made, renamed and removed relative to the descriptor of the
+// directory that holds them. A folder swapped for a link while a command
+// works is then an error for that entry, never a way out of the tree.
+//
+// Results are DOS error codes (0 = DOS_OK) as in dos/dos.h. A name here is
+// always a host name inside the directory (no separator).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dos/dos.h"
+
+namespace dosi {
+struct DirTable;
+}
+
+// What an entry is, as seen without following it.
+enum class DosKind : uint8_t { unknown, file, directory, link, other };
+
+// One entry examined without following a link.
+struct DosStat {
+    uint64_t dev = 0, ino = 0;
+    uint32_t mode = 0;          // permission bits
+    uint64_t size = 0;          // regular files only
+    int64_t mtime = 0;          // seconds since 1970
+    DosKind kind = DosKind::unknown;
+};
+
+// The same file or folder: device and inode agree.
+[[nodiscard]] inline bool same_file(const DosStat& a, const DosStat& b) {
+    return a.dev == b.dev && a.ino == b.ino && a.kind != DosKind::unknown &&
+           b.kind != DosKind::unknown;
+}
+
+// An open directory. Closes itself; moves, never copies.
+class DosDir {
+public:
+    DosDir() = default;
+    ~DosDir();
+    DosDir(DosDir&& other) noexcept;
+    DosDir& operator=(DosDir&& other) noexcept;
+    DosDir(const DosDir&) = delete;
+    DosDir& operator=(const DosDir&) = delete;
+
+    [[nodiscard]] bool is_open() const { return fd_ >= 0; }
+    // The host path it was reached by: for messages only.
+    [[nodiscard]] const std::string& host() const { return host_; }
+    // It lies inside a drive mapped read-only: every write in it is refused.
+    [[nodiscard]] bool read_only() const { return read_only_; }
+    void close();
+
+    // For the DOS layer.
+    [[nodiscard]] int fd() const { return fd_; }
+    void adopt(int fd, std::string host, bool read_only);
+
+private:
+    int fd_ = -1;
+    std::string host_;
+    bool read_only_ = false;
+};
+
+// Opens a directory by DOS or host path. With follow_last false a last
+// component that is a link is refused (DOS_PATH_NOT_FOUND), as a walk's
+// starting directory must be; a panel's own directory may be reached
+// through the links the user went through. The directory counts as
+// read-only when its real place lies inside a drive mapped read-only,
+// whatever letter or link led there.
+[[nodiscard]] int dos_dir_open(std::string_view path, DosDir& dir, bool follow_last);
+// Opens the directory that holds the entry at path (following links on the
+// way, as the user went) and gives the entry's host name there; the entry
+// itself need not be a directory or exist.
+[[nodiscard]] int dos_dir_open_parent(std::string_view path, DosDir& parent, std::string& name);
+// Opens the subdirectory name of parent without following a link: a link
+// or anything but a directory there is DOS_PATH_NOT_FOUND.
+[[nodiscard]] int dos_dir_open_at(const DosDir& parent, const std::string& name, DosDir& dir);
+// The directory itself.
+[[nodiscard]] int dos_dir_stat(const DosDir& dir, DosStat& st);
+// Its attribute byte (directory bit, R from the owner's write permission,
+// H/S/A as stored).
+[[nodiscard]] int dos_dir_attr(const DosDir& dir, uint8_t& attr);
+// True when the directory a lies at or below the directory b (identity of
+// every folder on a's way up to the host's root). Errors count as false.
+[[nodiscard]] bool dos_dir_within(const DosDir& a, const DosDir& b);
+// Free bytes of the file system that holds the directory.
+[[nodiscard]] int dos_dir_free_bytes(const DosDir& dir, uint64_t& bytes);
+
+// An entry of the directory, not followed. A name that is not there is
+// DOS_FILE_NOT_FOUND; any other failure is its own error. (The listing's own
+// look: an injected "vanish" does not hide the entry here.)
+[[nodiscard]] int dos_stat_at(const DosDir& dir, const std::string& name, DosStat& st);
+// What a link points to, as a listing shows it (a dangling link is
+// DOS_FILE_NOT_FOUND). Never a way into a directory: only for its looks.
+[[nodiscard]] int dos_stat_target_at(const DosDir& dir, const std::string& name, DosStat& st);
+// The attribute byte of an entry from its stat (H/S/A read only when
+// with_hsa; a link gives the defaults for its name).
+[[nodiscard]] uint8_t dos_attr_at(const DosDir& dir, const std::string& name, const DosStat& st,
+                                  bool with_hsa);
+// Sets R/H/S/A of an entry that is not a link: clearing R gives the write
+// bit back before the stored bits are written, setting R writes them first,
+// so an ordinary owner can do both. Where the file system keeps no stored
+// bits, R still changes and the result is DOS_ACCESS_DENIED only when
+// H/S/A other than the defaults were asked for.
+[[nodiscard]] int dos_set_attr_at(const DosDir& dir, const std::string& name, uint8_t attr);
+// The same for an open directory itself.
+[[nodiscard]] int dos_dir_set_attr(const DosDir& dir, uint8_t attr);
+// Gives a directory its owner's write bit back (delete empties a read-only
+// folder as DOS does).
+[[nodiscard]] int dos_dir_make_writable(const DosDir& dir);
+
+// Names: removing a file or link, removing an empty directory (not a
+// drive's current directory), making a directory (DOS_FILE_EXISTS when the
+// name is taken by anything), renaming (replace: an existing file or link of
+// the new name is replaced in one step; otherwise DOS_FILE_EXISTS when
+// taken), reading and making links.
+[[nodiscard]] int dos_unlink_at(const DosDir& dir, const std::string& name);
+[[nodiscard]] int dos_rmdir_at(const DosDir& dir, const std::string& name);
+[[nodiscard]] int dos_mkdir_at(const DosDir& dir, const std::string& name);
+[[nodiscard]] int dos_rename_at(const DosDir& from, const std::string& name, const DosDir& to,
+                                const std::string& new_name, bool replace);
+[[nodiscard]] int dos_read_link_at(const DosDir& dir, const std::string& name, std::string& target);
+[[nodiscard]] int dos_make_link_at(const std::string& target, const DosDir& dir,
+                                   const std::string& name);
+
+// ---------------------------------------------------------------------------
+// Listings of an open directory: host names sorted by bytes with their 8.3
+// names, shared with the listings the panels read.
+
+class DosListing {
+public:
+    [[nodiscard]] size_t size() const;
+    [[nodiscard]] const std::string& host(size_t i) const;
+    [[nodiscard]] const std::string& alias(size_t i) const;
+    // From the directory reading; unknown where the file system does not say.
+    [[nodiscard]] DosKind kind(size_t i) const;
+    // Removed by this program since the reading.
+    [[nodiscard]] bool gone(size_t i) const;
+    [[nodiscard]] bool empty() const { return size() == 0; }
+
+private:
+    friend int dos_dir_list(const DosDir&, DosListing&);
+    friend int dos_listing_changed(const DosDir&, const DosListing&);
+    std::shared_ptr<const dosi::DirTable> table_;
+};
+
+// Reads the listing of the directory (from its start).
+[[nodiscard]] int dos_dir_list(const DosDir& dir, DosListing& listing);
+// 0 while the directory still matches the listing, 1 when it changed, or a
+// negated DOS error when it cannot be examined.
+[[nodiscard]] int dos_listing_changed(const DosDir& dir, const DosListing& listing);
+// How many directory listings were read from the host so far (for tests).
+[[nodiscard]] uint64_t dos_listing_reads();
+
+// ---------------------------------------------------------------------------
+// Files for the copy engine: the source opened without following a link,
+// the copy written to a fresh hidden name beside its final name.
+
+class DosFile {
+public:
+    DosFile() = default;
+    ~DosFile();
+    DosFile(DosFile&& other) noexcept;
+    DosFile& operator=(DosFile&& other) noexcept;
+    DosFile(const DosFile&) = delete;
+    DosFile& operator=(const DosFile&) = delete;
+    [[nodiscard]] bool is_open() const { return fd_ >= 0; }
+    // Closes; a late write error shows here.
+    [[nodiscard]] int close();
+    [[nodiscard]] int fd() const { return fd_; }
+    void adopt(int fd, std::string host);
+    [[nodiscard]] const std::string& host() const { return host_; }
+
+private:
+    int fd_ = -1;
+    std::string host_;
+};
+
+// Opens an entry that must be a regular file, never through a link (a link,
+// FIFO, device or directory is DOS_ACCESS_DENIED); st gets what it is.
+[[nodiscard]] int dos_file_open_at(const DosDir& dir, const std::string& name, DosFile& file,
+                                   DosStat& st);
+// The same for an entry a walk has just examined as a regular file: opened
+// without following a link and without looking again (whatever else took
+// its place meanwhile fails to read, never blocks).
+[[nodiscard]] int dos_file_open_examined_at(const DosDir& dir, const std::string& name, DosFile& file);
+// The H/S/A bits an open file stores, -1 for none.
+[[nodiscard]] int dos_file_stored_hsa(const DosFile& file);
+// Creates a fresh hidden temporary file in dir (".qm-XXXXXX.tmp", never an
+// existing name, never through a link) for the copy that will be named
+// for_name there; name gets the temporary name.
+[[nodiscard]] int dos_temp_create_at(const DosDir& dir, const std::string& for_name, DosFile& file,
+                                     std::string& name);
+// A fresh name of that form (for a link made before it takes its name).
+[[nodiscard]] std::string dos_temp_name();
+// Names the program's temporary files carry.
+[[nodiscard]] bool dos_is_temp_name(std::string_view name);
+// Moves up to count bytes from in to out at their positions (the host's
+// in-kernel copy, read and write where the file systems refuse it); done
+// gets how many, 0 when the source has ended. Injected faults apply.
+[[nodiscard]] int dos_file_copy(const DosFile& in, const DosFile& out, uint64_t count,
+                                uint64_t& done);
+// Gives a fresh file (one dos_temp_create_at made) the attribute byte it is
+// to have under its final name: H/S/A stored first, then R.
+[[nodiscard]] int dos_file_set_attr(const DosFile& file, std::string_view name, uint8_t attr);

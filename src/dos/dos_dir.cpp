@@ -1,0 +1,580 @@
+// Directories by descriptor: the services the tree commands and the copy
+// engine work through. Every entry is reached relative to the descriptor of
+// the directory holding it and never through a link.
+#include "dos/dir.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "dos/dos_internal.h"
+
+using namespace dosi;
+
+namespace {
+
+constexpr const char* DOSATTRIB = "user.DOSATTRIB";
+constexpr uint8_t HSA = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_ARCHIVE;
+
+DosKind kind_of(mode_t mode) {
+    if (S_ISREG(mode)) return DosKind::file;
+    if (S_ISDIR(mode)) return DosKind::directory;
+    if (S_ISLNK(mode)) return DosKind::link;
+    return DosKind::other;
+}
+
+void fill_stat(const struct stat& st, DosStat& out) {
+    out.dev = uint64_t(st.st_dev);
+    out.ino = uint64_t(st.st_ino);
+    out.mode = uint32_t(st.st_mode & 07777);
+    out.kind = kind_of(st.st_mode);
+    out.size = out.kind == DosKind::file ? uint64_t(st.st_size) : 0;
+    out.mtime = int64_t(st.st_mtim.tv_sec);
+}
+
+// The path through which an open descriptor names its own inode.
+std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Opens a directory for reading its names; one that may be searched but not
+// read is still good for making and removing names in it.
+int open_dir(int at, const char* path, int extra) {
+    int fd = openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra);
+    if (fd < 0 && errno == EACCES) fd = openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC | extra);
+    return fd;
+}
+
+// A directory that could not be opened: a link or something else in its
+// place is no directory to go into.
+int dir_open_error(int e) {
+    if (e == ELOOP || e == ENOTDIR || e == ENOENT) return DOS_PATH_NOT_FOUND;
+    return errno_to_dos(e, DOS_PATH_NOT_FOUND);
+}
+
+// Writes the H/S/A bits into the entry named by path (the defaults are kept
+// as no stored attribute at all). 0, or the DOS error.
+int write_hsa(const std::string& path, std::string_view name, bool is_dir, uint8_t hsa) {
+    char buf[64];
+    const ssize_t n = getxattr(path.c_str(), DOSATTRIB, buf, sizeof buf - 1);
+    const bool present = n > 0;
+    const bool plain = hsa == default_hsa(name, is_dir);
+    if (!present && plain) return 0;
+    if (present && plain) {
+        if (removexattr(path.c_str(), DOSATTRIB) == 0 || errno == ENODATA) return 0;
+    } else {
+        char text[16];
+        const int len = snprintf(text, sizeof text, "0x%x", unsigned(hsa));
+        if (setxattr(path.c_str(), DOSATTRIB, text, size_t(len), 0) == 0) return 0;
+    }
+    return errno == EROFS ? DOS_WRITE_PROTECTED : DOS_ACCESS_DENIED;
+}
+
+uint64_t random_state = 0;
+
+// Six characters for a temporary name, different on every call.
+std::string random_tag() {
+    if (random_state == 0) {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        random_state = uint64_t(ts.tv_nsec) ^ (uint64_t(ts.tv_sec) << 20) ^ (uint64_t(getpid()) << 40);
+        random_state |= 1;
+    }
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string tag(6, 'x');
+    for (char& c : tag) {
+        random_state ^= random_state << 13;
+        random_state ^= random_state >> 7;
+        random_state ^= random_state << 17;
+        c = chars[random_state % (sizeof chars - 1)];
+    }
+    return tag;
+}
+
+// The buffer of the read/write copy, made on first use.
+std::vector<char>& copy_buffer() {
+    static std::vector<char> buffer;
+    if (buffer.empty()) buffer.resize(1u << 20);
+    return buffer;
+}
+
+}  // namespace
+
+namespace dosi {
+
+// R and H/S/A of the entry open as fd (an O_PATH descriptor is enough), in
+// the order an ordinary owner can do them both ways.
+int set_attr_fd(int fd, std::string_view name, const struct stat& st, uint8_t attr) {
+    const std::string path = proc_path(fd);
+    const mode_t mode = st.st_mode & 07777;
+    const bool read_only = (attr & DOS_ATTR_READONLY) != 0;
+    const mode_t want = read_only ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
+    int mode_error = 0;
+    auto change_mode = [&] {
+        if (want != mode && chmod(path.c_str(), want) != 0)
+            mode_error = errno == EROFS ? DOS_WRITE_PROTECTED : DOS_ACCESS_DENIED;
+    };
+    if (!read_only) change_mode();   // the write bit back first: the stored bits need it
+    const int hsa_error = write_hsa(path, name, S_ISDIR(st.st_mode), uint8_t(attr & HSA));
+    if (read_only) change_mode();    // the stored bits written while still allowed
+    return mode_error != 0 ? mode_error : hsa_error;
+}
+
+}  // namespace dosi
+
+// ---------------------------------------------------------------------------
+// DosDir and DosFile.
+
+DosDir::~DosDir() { close(); }
+
+DosDir::DosDir(DosDir&& other) noexcept
+    : fd_(other.fd_), host_(std::move(other.host_)), read_only_(other.read_only_) {
+    other.fd_ = -1;
+}
+
+DosDir& DosDir::operator=(DosDir&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        host_ = std::move(other.host_);
+        read_only_ = other.read_only_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void DosDir::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void DosDir::adopt(int fd, std::string host, bool read_only) {
+    close();
+    fd_ = fd;
+    host_ = std::move(host);
+    read_only_ = read_only;
+}
+
+DosFile::~DosFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), host_(std::move(other.host_)) {
+    other.fd_ = -1;
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        host_ = std::move(other.host_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+int DosFile::close() {
+    if (fd_ < 0) return 0;
+    const int rc = ::close(fd_);
+    const int err = errno;
+    fd_ = -1;
+    return rc == 0 ? 0 : errno_to_dos(err, DOS_WRITE_FAULT);
+}
+
+void DosFile::adopt(int fd, std::string host) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+    host_ = std::move(host);
+}
+
+// ---------------------------------------------------------------------------
+// Opening and examining directories.
+
+int dos_dir_open(std::string_view path, DosDir& dir, bool follow_last) {
+    dir.close();
+    Resolved r;
+    if (int e = resolve(path, r); e != 0) return e;
+    if (!r.found || fault_vanished(r.host)) return DOS_PATH_NOT_FOUND;
+    const int fd = open_dir(AT_FDCWD, r.host.c_str(), follow_last ? 0 : O_NOFOLLOW);
+    if (fd < 0) return dir_open_error(errno);
+    const bool read_only = (r.drive != 0 && drive_read_only(r.drive)) || fd_in_read_only_drive(fd);
+    dir.adopt(fd, r.host, read_only);
+    return 0;
+}
+
+int dos_dir_open_parent(std::string_view path, DosDir& parent, std::string& name) {
+    parent.close();
+    Resolved r;
+    if (int e = resolve(path, r); e != 0) return e;
+    if (r.is_root || r.parent.empty()) return DOS_PATH_NOT_FOUND;
+    if (fault_vanished(r.parent)) return DOS_PATH_NOT_FOUND;
+    const int fd = open_dir(AT_FDCWD, r.parent.c_str(), 0);
+    if (fd < 0) return dir_open_error(errno);
+    const bool read_only = (r.drive != 0 && drive_read_only(r.drive)) || fd_in_read_only_drive(fd);
+    parent.adopt(fd, r.parent, read_only);
+    name = r.last;
+    return 0;
+}
+
+int dos_dir_open_at(const DosDir& parent, const std::string& name, DosDir& dir) {
+    dir.close();
+    if (!parent.is_open()) return DOS_INVALID_HANDLE;
+    if (faults_set()) {
+        fault_swap(parent.fd(), parent.host(), name);
+        if (fault_vanished(join_host(parent.host(), name))) return DOS_PATH_NOT_FOUND;
+    }
+    const int fd = open_dir(parent.fd(), name.c_str(), O_NOFOLLOW);
+    if (fd < 0) return dir_open_error(errno);
+    dir.adopt(fd, join_host(parent.host(), name), parent.read_only());
+    return 0;
+}
+
+int dos_dir_stat(const DosDir& dir, DosStat& st) {
+    struct stat s;
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (fstat(dir.fd(), &s) != 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    fill_stat(s, st);
+    return 0;
+}
+
+int dos_dir_attr(const DosDir& dir, uint8_t& attr) {
+    struct stat s;
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (fstat(dir.fd(), &s) != 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    const size_t slash = dir.host().rfind('/');
+    const std::string name = slash == std::string::npos ? dir.host() : dir.host().substr(slash + 1);
+    attr = entry_attr_from(name, s, false, stored_hsa(proc_path(dir.fd())));
+    return 0;
+}
+
+bool dos_dir_within(const DosDir& a, const DosDir& b) {
+    struct stat s;
+    if (!a.is_open() || !b.is_open() || fstat(b.fd(), &s) != 0) return false;
+    return fd_within(a.fd(), TableKey{s.st_dev, s.st_ino});
+}
+
+int dos_dir_free_bytes(const DosDir& dir, uint64_t& bytes) {
+    struct statfs fs;
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (fstatfs(dir.fd(), &fs) != 0) return errno_to_dos(errno, DOS_NOT_READY);
+    const uint64_t block = fs.f_frsize != 0 ? uint64_t(fs.f_frsize) : uint64_t(fs.f_bsize);
+    bytes = uint64_t(fs.f_bavail) * block;
+    return 0;
+}
+
+int dos_stat_at(const DosDir& dir, const std::string& name, DosStat& st) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    struct stat s;
+    if (fstatat(dir.fd(), name.c_str(), &s, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? DOS_FILE_NOT_FOUND : errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+    fill_stat(s, st);
+    return 0;
+}
+
+int dos_stat_target_at(const DosDir& dir, const std::string& name, DosStat& st) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    struct stat s;
+    if (fstatat(dir.fd(), name.c_str(), &s, 0) != 0) return errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+    fill_stat(s, st);
+    return 0;
+}
+
+uint8_t dos_attr_at(const DosDir& dir, const std::string& name, const DosStat& st, bool with_hsa) {
+    const bool link = st.kind == DosKind::link;
+    uint8_t a = st.kind == DosKind::directory ? DOS_ATTR_DIRECTORY : 0;
+    if (!link && (st.mode & S_IWUSR) == 0) a |= DOS_ATTR_READONLY;
+    const int stored = with_hsa && !link ? stored_hsa_at(dir.fd(), dir.host(), name) : -1;
+    const uint8_t hsa = stored >= 0 ? uint8_t(stored) : default_hsa(name, st.kind == DosKind::directory);
+    return uint8_t(a | hsa);
+}
+
+int dos_set_attr_at(const DosDir& dir, const std::string& name, uint8_t attr) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (dir.read_only()) return DOS_WRITE_PROTECTED;
+    const int fd = openat(dir.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+    struct stat st;
+    int result = 0;
+    if (fstat(fd, &st) != 0)
+        result = errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+    else if (S_ISLNK(st.st_mode))
+        result = DOS_ACCESS_DENIED;   // a link is never changed through its target
+    else
+        result = set_attr_fd(fd, name, st, attr);
+    close(fd);
+    return result;
+}
+
+int dos_dir_set_attr(const DosDir& dir, uint8_t attr) {
+    struct stat st;
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (dir.read_only()) return DOS_WRITE_PROTECTED;
+    if (fstat(dir.fd(), &st) != 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    const size_t slash = dir.host().rfind('/');
+    const std::string name = slash == std::string::npos ? dir.host() : dir.host().substr(slash + 1);
+    return set_attr_fd(dir.fd(), name, st, attr);
+}
+
+int dos_dir_make_writable(const DosDir& dir) {
+    struct stat st;
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (fstat(dir.fd(), &st) != 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    if ((st.st_mode & S_IWUSR) != 0) return 0;
+    if (dir.read_only()) return DOS_WRITE_PROTECTED;
+    if (chmod(proc_path(dir.fd()).c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        return errno == EROFS ? DOS_WRITE_PROTECTED : DOS_ACCESS_DENIED;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Names.
+
+int dos_unlink_at(const DosDir& dir, const std::string& name) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (dir.read_only()) return DOS_WRITE_PROTECTED;
+    if (faults_set() && fault_vanished(join_host(dir.host(), name))) return DOS_FILE_NOT_FOUND;
+    if (any_handle_open()) {
+        // As on DOS a file this program holds open stays.
+        struct stat st;
+        if (fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
+            handle_open_on(st.st_dev, st.st_ino))
+            return DOS_ACCESS_DENIED;
+    }
+    if (unlinkat(dir.fd(), name.c_str(), 0) == 0) return 0;
+    return errno == EISDIR ? DOS_ACCESS_DENIED : errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+}
+
+int dos_rmdir_at(const DosDir& dir, const std::string& name) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (dir.read_only()) return DOS_WRITE_PROTECTED;
+    if (is_current_dir_of_a_drive(join_host(dir.host(), name))) return DOS_CURRENT_DIRECTORY;
+    if (unlinkat(dir.fd(), name.c_str(), AT_REMOVEDIR) == 0) return 0;
+    return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+}
+
+int dos_mkdir_at(const DosDir& dir, const std::string& name) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (dir.read_only()) return DOS_WRITE_PROTECTED;
+    if (mkdirat(dir.fd(), name.c_str(), 0777) == 0) return 0;
+    return errno == EEXIST ? DOS_FILE_EXISTS : errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+}
+
+int dos_rename_at(const DosDir& from, const std::string& name, const DosDir& to,
+                  const std::string& new_name, bool replace) {
+    if (!from.is_open() || !to.is_open()) return DOS_INVALID_HANDLE;
+    if (from.read_only() || to.read_only()) return DOS_WRITE_PROTECTED;
+    if (replace) {
+        if (renameat(from.fd(), name.c_str(), to.fd(), new_name.c_str()) == 0) return 0;
+        return errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+    }
+    if (renameat2(from.fd(), name.c_str(), to.fd(), new_name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST) return DOS_FILE_EXISTS;
+    if (errno != EINVAL) return errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+    // A file system without the no-replace rename: link and unlink keep a
+    // taken name just as safe for files.
+    if (linkat(from.fd(), name.c_str(), to.fd(), new_name.c_str(), 0) == 0) {
+        if (unlinkat(from.fd(), name.c_str(), 0) != 0) {
+            const int e = errno;
+            if (unlinkat(to.fd(), new_name.c_str(), 0) != 0) {
+                // Both names stay; the data are not lost.
+            }
+            return errno_to_dos(e, DOS_ACCESS_DENIED);
+        }
+        return 0;
+    }
+    return errno == EEXIST ? DOS_FILE_EXISTS : errno_to_dos(errno, DOS_ACCESS_DENIED);
+}
+
+int dos_read_link_at(const DosDir& dir, const std::string& name, std::string& target) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    char buf[4096];
+    const ssize_t n = readlinkat(dir.fd(), name.c_str(), buf, sizeof buf);
+    if (n < 0) return errno == EINVAL ? DOS_ACCESS_DENIED : errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+    target.assign(buf, size_t(n));
+    return 0;
+}
+
+int dos_make_link_at(const std::string& target, const DosDir& dir, const std::string& name) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (dir.read_only()) return DOS_WRITE_PROTECTED;
+    if (symlinkat(target.c_str(), dir.fd(), name.c_str()) == 0) return 0;
+    return errno == EEXIST ? DOS_FILE_EXISTS : errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+}
+
+// ---------------------------------------------------------------------------
+// Listings.
+
+size_t DosListing::size() const { return table_ ? table_->host.size() : 0; }
+const std::string& DosListing::host(size_t i) const { return table_->host[i]; }
+const std::string& DosListing::alias(size_t i) const { return table_->alias[i]; }
+
+DosKind DosListing::kind(size_t i) const {
+    if (table_->dead[i]) return DosKind::unknown;
+    switch (table_->kind[i]) {
+    case DT_REG: return DosKind::file;
+    case DT_DIR: return DosKind::directory;
+    case DT_LNK: return DosKind::link;
+    case DT_UNKNOWN: return DosKind::unknown;
+    default: return DosKind::other;
+    }
+}
+
+bool DosListing::gone(size_t i) const { return table_->dead[i] != 0; }
+
+int dos_dir_list(const DosDir& dir, DosListing& listing) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    int error = 0;
+    std::shared_ptr<DirTable> t = dir_table_fd(dir.fd(), error);
+    if (!t) return error != 0 ? error : DOS_PATH_NOT_FOUND;
+    listing.table_ = std::move(t);
+    return 0;
+}
+
+int dos_listing_changed(const DosDir& dir, const DosListing& listing) {
+    if (!dir.is_open() || !listing.table_) return -DOS_INVALID_HANDLE;
+    return table_changed_fd(*listing.table_, dir.fd());
+}
+
+uint64_t dos_listing_reads() { return listings_read(); }
+
+// ---------------------------------------------------------------------------
+// Files.
+
+int dos_file_open_at(const DosDir& dir, const std::string& name, DosFile& file, DosStat& st) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    std::string host = join_host(dir.host(), name);
+    if (faults_set() && fault_vanished(host)) return DOS_FILE_NOT_FOUND;
+    // Not blocking: a FIFO put in the file's place must not hang the copy.
+    const int fd = openat(dir.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? DOS_ACCESS_DENIED : errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+    struct stat s;
+    if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+        close(fd);
+        return DOS_ACCESS_DENIED;
+    }
+    fill_stat(s, st);
+    file.adopt(fd, std::move(host));
+    return 0;
+}
+
+int dos_file_open_examined_at(const DosDir& dir, const std::string& name, DosFile& file) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    std::string host = join_host(dir.host(), name);
+    if (faults_set() && fault_vanished(host)) return DOS_FILE_NOT_FOUND;
+    const int fd = openat(dir.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? DOS_ACCESS_DENIED : errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+    file.adopt(fd, std::move(host));
+    return 0;
+}
+
+int dos_file_stored_hsa(const DosFile& file) {
+    char buf[64];
+    const ssize_t n = fgetxattr(file.fd(), DOSATTRIB, buf, sizeof buf - 1);
+    if (n <= 0) return -1;
+    buf[n] = 0;
+    char* end = nullptr;
+    const unsigned long v = strtoul(buf, &end, 0);
+    return end == buf ? -1 : int(v & HSA);
+}
+
+int dos_temp_create_at(const DosDir& dir, const std::string& for_name, DosFile& file,
+                       std::string& name) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (dir.read_only()) return DOS_WRITE_PROTECTED;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = dos_temp_name();
+        const int fd = openat(dir.fd(), name.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file.adopt(fd, join_host(dir.host(), for_name));
+            return 0;
+        }
+        if (errno != EEXIST) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    }
+    return DOS_ACCESS_DENIED;
+}
+
+std::string dos_temp_name() { return ".qm-" + random_tag() + ".tmp"; }
+
+bool dos_is_temp_name(std::string_view name) {
+    return name.size() == 14 && name.substr(0, 4) == ".qm-" && name.substr(10) == ".tmp";
+}
+
+int dos_file_copy(const DosFile& in, const DosFile& out, uint64_t count, uint64_t& done) {
+    done = 0;
+    if (!in.is_open() || !out.is_open()) return DOS_INVALID_HANDLE;
+    if (count == 0) return 0;
+    uint64_t want = std::min<uint64_t>(count, 1u << 30);
+    bool read_strikes = false, write_strikes = false;
+    const bool faulty = faults_set();
+    if (faulty) {
+        bool stalls = false;
+        want = fault_allowance(DOS_FAULT_STALL, in.host(), want, stalls);
+        while (want == 0 && stalls)
+            pause();   // the program is stopped here from outside
+        want = fault_allowance(DOS_FAULT_READ_ERROR, in.host(), want, read_strikes);
+        want = fault_allowance(DOS_FAULT_DISK_FULL, out.host(), want, write_strikes);
+        if (want == 0) return read_strikes ? DOS_READ_FAULT : DOS_DISK_FULL;
+    }
+    ssize_t n = -1;
+    for (;;) {
+        n = copy_file_range(in.fd(), nullptr, out.fd(), nullptr, size_t(want), 0);
+        if (n >= 0 || errno != EINTR) break;
+    }
+    if (n < 0) {
+        const int e = errno;
+        if (e == ENOSPC || e == EDQUOT || e == EFBIG) return DOS_DISK_FULL;
+        if (e != EXDEV && e != EINVAL && e != ENOSYS && e != EOPNOTSUPP && e != EBADF &&
+            e != EPERM && e != ETXTBSY)
+            return e == EIO ? DOS_READ_FAULT : errno_to_dos(e, DOS_WRITE_FAULT);
+        // The two files cannot be copied in the kernel: through the buffer.
+        std::vector<char>& buffer = copy_buffer();
+        const size_t piece = size_t(std::min<uint64_t>(want, buffer.size()));
+        for (;;) {
+            n = read(in.fd(), buffer.data(), piece);
+            if (n >= 0 || errno != EINTR) break;
+        }
+        if (n < 0) return errno == EIO ? DOS_READ_FAULT : errno_to_dos(errno, DOS_READ_FAULT);
+        for (ssize_t put = 0; put < n;) {
+            const ssize_t w = write(out.fd(), buffer.data() + put, size_t(n - put));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return errno == EIO ? DOS_WRITE_FAULT : errno_to_dos(errno, DOS_WRITE_FAULT);
+            if (w == 0) return DOS_DISK_FULL;
+            put += w;
+        }
+    }
+    done = uint64_t(n);
+    if (faulty) {
+        fault_count(DOS_FAULT_STALL, in.host(), done);
+        fault_count(DOS_FAULT_READ_ERROR, in.host(), done);
+        fault_count(DOS_FAULT_DISK_FULL, out.host(), done);
+    }
+    return 0;
+}
+
+int dos_file_set_attr(const DosFile& file, std::string_view name, uint8_t attr) {
+    if (!file.is_open()) return DOS_INVALID_HANDLE;
+    int result = 0;
+    const uint8_t hsa = uint8_t(attr & HSA);
+    if (hsa != default_hsa(name, false)) {
+        char text[16];
+        const int len = snprintf(text, sizeof text, "0x%x", unsigned(hsa));
+        if (fsetxattr(file.fd(), DOSATTRIB, text, size_t(len), 0) != 0) result = DOS_ACCESS_DENIED;
+    }
+    if ((attr & DOS_ATTR_READONLY) != 0) {
+        struct stat st;
+        if (fstat(file.fd(), &st) != 0 ||
+            fchmod(file.fd(), st.st_mode & 07777 & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) != 0)
+            return DOS_ACCESS_DENIED;
+    }
+    return result;
+}
