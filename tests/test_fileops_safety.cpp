@@ -326,8 +326,16 @@ struct AsOwner {
         d = dir.file("d");
         for (const std::string& p : {prog, c, d})
             fs::create_directories(p);
-        for (const char* f : {"qmanager", "qmdata1.dat", "qmdata2.dat", "qmdata3.dat", "QMANAGER.CFG"})
-            fs::copy_file(std::string(QM_BIN_DIR) + "/" + f, prog + "/" + f);
+        // The program with everything built beside it: the configuration
+        // names the helper programs, and a missing one stops the start-up
+        // at a question.
+        for (const auto& e : fs::directory_iterator(QM_BIN_DIR)) {
+            const std::string name = e.path().filename().string();
+            if (!e.is_regular_file() || name == "qm_tests" || name.rfind("bench_", 0) == 0)
+                continue;
+            fs::copy_file(e.path(), prog + "/" + e.path().filename().string(),
+                          fs::copy_options::copy_symlinks);
+        }
         if (geteuid() != 0)
             return;
         if (access("/usr/bin/setpriv", X_OK) != 0) {

@@ -183,7 +183,7 @@ void pack_selection()
         }
     }
     if (!list_failed)
-        dos_unlink(SWAP_FILE);
+        dos_discard(SWAP_FILE);
     wait_release();
     hide_pointer();
     restore_from_main(384, 460, 127, 18);

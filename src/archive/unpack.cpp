@@ -31,7 +31,7 @@ void release_button(int y)
 void list_archives()
 {
     press_grid_button(384, 422);
-    dos_unlink(SWAP_FILE);
+    dos_discard(SWAP_FILE);
     const Panel& p = active();
     for (int i = 0; i < p.entry_count && !plat_close_requested(); i++) {
         if (entry_kind(p.entries[i]) != 'f')

@@ -220,6 +220,10 @@ int dos_stat(std::string_view path, DosEntry& info);
 [[nodiscard]] int dos_mkdir(std::string_view path);
 [[nodiscard]] int dos_rmdir(std::string_view path);          // must be empty
 [[nodiscard]] int dos_unlink(std::string_view path);         // refuses read-only files and directories
+// Removes a scratch file of the program's own (the swap file, a test file, a
+// list not taken): one that is already gone is what was wanted, and one that
+// cannot go is replaced whole by the next writer, so nothing is reported.
+void dos_discard(std::string_view path);
 // Renames or moves within one drive (DOS_NOT_SAME_DEVICE across drives);
 // fails when the new name exists.
 [[nodiscard]] int dos_rename(std::string_view old_path, std::string_view new_path);

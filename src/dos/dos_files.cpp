@@ -411,6 +411,10 @@ int dos_rmdir(std::string_view path) {
     return 0;
 }
 
+void dos_discard(std::string_view path) {
+    [[maybe_unused]] const int ignored = dos_unlink(path);
+}
+
 int dos_unlink(std::string_view path) {
     Resolved r;
     if (int e = resolve_for_write(path, r); e != 0) return e;

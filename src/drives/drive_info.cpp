@@ -118,7 +118,7 @@ void drive_info()
     }
     if (handle >= 0)
         dos_close(handle);
-    dos_unlink("c:/vizar.tmp");
+    dos_discard("c:/vizar.tmp");
     hide_pointer();
     if (error != nullptr)
         status_show(error);

@@ -114,7 +114,7 @@ bool medium_writable(char letter)
         if (e != DOS_OK)
             return false;
         dos_close(handle);
-        dos_unlink(path);
+        dos_discard(path);
         return true;
     }
     return false;

@@ -108,7 +108,7 @@ bool list_archive(const std::string& action, const std::string& name)
             continue;
         if (!program_found(l.packer))
             return false;
-        dos_unlink("c:\\vizar.tmp");
+        dos_discard("c:\\vizar.tmp");
         // A packer path with blanks stays one word.
         const std::string packer =
             l.packer.find(' ') == std::string::npos ? l.packer : "\"" + l.packer + "\"";

@@ -143,7 +143,7 @@ int64_t write_list_file(const std::string& path)
         return -1;
     std::string fresh_host, list_host;
     if (dos_resolve(fresh, fresh_host) != DOS_OK || dos_resolve(full, list_host) != DOS_OK) {
-        dos_unlink(fresh);
+        dos_discard(fresh);
         return -1;
     }
     std::string name = fresh;
