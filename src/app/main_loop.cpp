@@ -373,8 +373,8 @@ bool main_loop_pass()
         draw_ready_line();
     }
 
-    idle_passes++;
-    status_timer++;
+    count_pass(idle_passes);
+    count_pass(status_timer);
     if (mouse_x != last_x || mouse_y != last_y) {
         last_x = mouse_x;
         last_y = mouse_y;

@@ -92,7 +92,7 @@ int program_exists(std::string_view path)
         return 0;
     if (path.find_first_of("/\\:") == std::string_view::npos)
         return host_find_on_path(path).empty() ? 0 : 1;
-    return file_exists(std::string(path).c_str()) ? 1 : 0;
+    return file_exists(path) ? 1 : 0;
 }
 
 int read_config()
