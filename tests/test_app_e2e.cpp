@@ -47,6 +47,13 @@ struct AppTest : ::testing::Test {
         }
         return p;
     }
+    // The programs built beside qmanager that the shipped configuration
+    // names, so that its start-up check finds them all.
+    void add_helper_programs(const std::string& p)
+    {
+        for (const char* f : {"qmzip", "qmunzip", "qmarj", "qmrar", "qmlha", "qmlabel", "qmformat"})
+            fs::copy_file(std::string(QM_BIN_DIR) + "/" + f, p + "/" + f);
+    }
 };
 
 TEST_F(AppTest, WelcomeLineThenReadyLineOnTime)
@@ -163,4 +170,74 @@ TEST_F(AppTest, FatalErrorsBeforeTheLoop)
         << r.output;
 }
 
+// Settings at the ends of what the file can say: the program starts, runs
+// its passes and leaves normally (under the sanitizers too, where any
+// overflow or an allocation for two thousand million records would stop it).
+TEST_F(AppTest, ExtremeSettingsStartAndRun)
+{
+    const std::string shipped = read_file(std::string(QM_BIN_DIR) + "/QMANAGER.CFG");
+    for (const char* values : {"status_delay=2147483647;\nblank_time=2147483647;\nmax_dir_size=2147483647;\n",
+                               "max_dir_size=99999999999999999999;\nblank_time=-2147483648;\n"
+                               "status_delay=-2147483648;\n"}) {
+        SCOPED_TRACE(values);
+        std::string prog = bare_program_dir();
+        add_helper_programs(prog);
+        write_file(prog + "/QMANAGER.CFG", shipped + values);
+        RunResult r = run_program(dir.path, "goto 320 200\nwait 2\nscreenshot a.pcx\nkey f8\nwait 300\n"
+                                            "click 60 468\nwait 5\n",
+                                  {"--program-dir", prog});
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(status_text(shot("a.pcx")), WELCOME_WIN95);
+        EXPECT_NE(r.output.find(FAREWELL), std::string::npos) << r.output;
+        fs::remove_all(prog);
+    }
+}
+
+TEST_F(AppTest, WithoutADisplayOrAScript)
+{
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{}, 1, "qmanager: cannot open a window: no display (use --headless)\n"},
+        {{"--headless"}, 2, "--headless"},
+        {{"--script", "x"}, 2, "--headless"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_bare(dir.path, c.options, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Reading configuration"), std::string::npos) << r.output;
+    }
+    RunResult r = run_bare(dir.path, {"--headless"});
+    EXPECT_NE(r.output.find("needs a script"), std::string::npos) << r.output;
+}
+
+// Two click lines in a row are a double click, as a user's two quick clicks
+// are; the screenshots land beside the script wherever the program went.
+TEST_F(AppTest, ScriptClicksTwiceForADoubleClick)
+{
+    fs::create_directories(dir.file("c/sub"));
+    // Without D: the start is C:\, whose first row is SUB.
+    RunResult r = run_program(dir.path, "wait 2\nclick 60 58\nclick 60 58\nwait 3\nscreenshot in.pcx\n",
+                              {"--drive", "D="});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_text(shot("in.pcx"), 9, 21, 5, 0), "C:SUB");
+}
+
+TEST_F(AppTest, ScriptWaitOutOfRangeIsAnError)
+{
+    RunResult r = run_program(dir.path, "wait -1\nwait 2147483648\nwait 99999999999999999999\nwait x\n"
+                                        "wait 2 3\nwait 0\nwait 2\nscreenshot a.pcx\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (int line = 1; line <= 5; line++)
+        EXPECT_NE(r.output.find("script line " + std::to_string(line) + ": wait needs a number"),
+                  std::string::npos)
+            << line << r.output;
+    EXPECT_EQ(r.output.find("script line 6"), std::string::npos) << r.output;
+    EXPECT_EQ(status_text(shot("a.pcx")), WELCOME_WIN95);
+}
+
 } // namespace
+

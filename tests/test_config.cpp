@@ -162,8 +162,6 @@ TEST_F(ConfigFile, ProgramKindsAreCheckedTheirOwnWay)
     EXPECT_EQ(program_exists("qm-no-such-program-x"), 0);
     EXPECT_EQ(program_exists(""), 0);
     EXPECT_EQ(program_exists("none"), 0);   // only the reader skips "none"
-    if (!file_exists("/bin/sh"))
-        GTEST_SKIP() << "file_exists does not open host paths yet";
     EXPECT_EQ(program_exists("/bin/sh"), 1);
     EXPECT_EQ(program_exists("/qm/no/such/program"), 0);
 }

@@ -269,6 +269,34 @@ TEST(ConfigParse, ValueKeys)
     EXPECT_EQ(s.blank_time, 77);
 }
 
+// Values past what the program counts to are brought within it; values
+// inside stay as written, however odd.
+TEST(ConfigParse, ValuesAreClampedToWhatTheProgramCounts)
+{
+    struct Case {
+        const char* line;
+        int32_t Settings::*field;
+        int32_t value;
+    } cases[] = {
+        {"status_delay=2147483647;", &Settings::status_delay, STATUS_DELAY_MAX},
+        {"status_delay=2147483597;", &Settings::status_delay, 2147483597},
+        {"status_delay=-2147483648;", &Settings::status_delay, INT32_MIN},
+        {"blank_time=2147483647;", &Settings::blank_time, BLANK_TIME_MAX},
+        {"blank_time=35791394;", &Settings::blank_time, 35791394},
+        {"blank_time=-2147483648;", &Settings::blank_time, BLANK_TIME_MIN},
+        {"blank_time=0;", &Settings::blank_time, 0},
+        {"max_dir_size=99999999999999999999;", &Settings::max_dir_size, MAX_DIR_SIZE_MAX},
+        {"max_dir_size=2147483647;", &Settings::max_dir_size, MAX_DIR_SIZE_MAX},
+        {"max_dir_size=100000000;", &Settings::max_dir_size, 100000000},
+        {"max_dir_size=-99999999999999999999;", &Settings::max_dir_size, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse(c.line).s.*c.field, c.value) << c.line;
+    EXPECT_EQ(int64_t(BLANK_TIME_MAX) * 60, 2147483640);
+    EXPECT_EQ(int64_t(BLANK_TIME_MIN) * 60 - 3, -2147483643);
+    EXPECT_EQ(int64_t(STATUS_DELAY_MAX) + 50, INT32_MAX);
+}
+
 TEST(ConfigParse, DateSeparatorWithoutCharacterKeepsTheOld)
 {
     EXPECT_EQ(parse("date_bchar='").s.date_bchar, '/');

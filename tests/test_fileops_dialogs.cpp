@@ -114,6 +114,19 @@ TEST_F(Dialogs, LongNameEditing)
     EXPECT_EQ(name, std::string(252, 'x') + "ab");
 }
 
+// A script's typed text reaches every box whole, doubled letters too: each
+// character is queued once the box has taken the one before.
+TEST_F(Dialogs, TypedTextReachesEveryNameBox)
+{
+    for (int caller : {NAME_FOR_COPY_DIR, NAME_FOR_COPY_FILE, NAME_FOR_RENAME, NAME_FOR_MAKE_DIR}) {
+        SCOPED_TRACE(caller);
+        std::string name;
+        script("type aabb  cc.dddd e\nkey enter\n");
+        EXPECT_EQ(name_entry_box(name, caller), NAME_ACCEPTED);
+        EXPECT_EQ(name, "aabb  cc.dddd e");
+    }
+}
+
 TEST_F(Dialogs, ShortNameEditing)
 {
     settings.win_long_names = 0;

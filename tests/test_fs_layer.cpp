@@ -94,11 +94,11 @@ TEST(FsLongNames, FindRenameMakeDelete) {
     EXPECT_TRUE(t.exists("My Documents/A much longer name.text"));
     EXPECT_EQ(lfn_unlink("C:\\My Documents\\A much longer name.text"), 0);
     EXPECT_EQ(lfn_unlink("C:\\My Documents\\A much longer name.text"), -1);
-    EXPECT_EQ(file_exists("C:\\README.TXT"), 1);
-    EXPECT_EQ(file_exists(t.host("README.TXT").c_str()), 1);
-    EXPECT_EQ(file_exists("C:\\MYDOCU~1"), 0);
-    EXPECT_EQ(file_exists("C:\\NOPE"), 0);
-    EXPECT_EQ(file_exists(""), 0);
+    EXPECT_TRUE(file_exists("C:\\README.TXT"));
+    EXPECT_TRUE(file_exists(t.host("README.TXT")));
+    EXPECT_FALSE(file_exists("C:\\MYDOCU~1"));     // a folder
+    EXPECT_FALSE(file_exists("C:\\NOPE"));
+    EXPECT_FALSE(file_exists(""));
 }
 
 // 255-byte names go through the 260-byte buffer whole.

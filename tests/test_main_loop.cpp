@@ -171,4 +171,22 @@ TEST_F(LoopTest, TypingDoesNotHoldOffTheBlanker)
     EXPECT_EQ(idle_passes, before + 8);
 }
 
+// The largest delays the configuration can give, and counters that have
+// run as long as they can: passes go on without overflowing anything.
+TEST_F(LoopTest, CountersAtTheirLargestValues)
+{
+    settings.status_delay = INT32_MAX;
+    settings.blank_time = INT32_MAX;
+    clamp_settings(settings);
+    run(1);     // the pointer stands where the loop last saw it
+    status_timer = INT32_MAX - 1;
+    idle_passes = INT32_MAX - 1;
+    run(3);
+    EXPECT_EQ(status_timer, INT32_MAX);
+    EXPECT_EQ(idle_passes, INT32_MAX);
+    headless_set_script("key f8\nwait 3\n", "");
+    run(2);
+    EXPECT_EQ(idle_passes, BLANK_TIME_MAX * 60 - 3 + 1);
+}
+
 } // namespace

@@ -223,6 +223,38 @@ TEST_F(ReadDirTest, MaxDirSizeStopsReadingWithMessage)
     EXPECT_EQ(names(5), (std::vector<std::string>{"Ff0", "Ff1", "Ff2", "Ff3", "Ff4"}));
 }
 
+// The listing takes room for what a directory holds, not for max_dir_size:
+// a huge setting costs nothing until a directory needs it.
+TEST_F(ReadDirTest, ListingGrowsUpToMaxDirSize)
+{
+    for (int32_t huge : {100000000, MAX_DIR_SIZE_MAX}) {
+        ASSERT_TRUE(allocate_listings(huge));
+        EXPECT_EQ(panels[1].entries.size(), size_t(FIRST_LISTING_RECORDS) + 1);
+        EXPECT_EQ(panels[2].sizes.size(), size_t(FIRST_LISTING_RECORDS) + 1);
+    }
+    const int files = FIRST_LISTING_RECORDS + 1000;
+    for (int i = 0; i < files; i++)
+        tree.file("f" + std::to_string(i), "");
+    struct Case {
+        int32_t max_dir_size;
+        int32_t read;
+        size_t room_at_most;        // records of the listing afterwards
+    } cases[] = {
+        {100000000, files, size_t(files) * 3 / 2},
+        {files, files, size_t(files) + 1},
+        {files - 1, files - 1, size_t(files)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(read("C:\\", c.max_dir_size), c.read) << c.max_dir_size;
+        EXPECT_LE(listing.size(), c.room_at_most);
+        EXPECT_EQ(status_ink_cells() > 0, c.read < files);
+        EXPECT_EQ(listing[c.read].text[0], ' ');
+        if (c.read == files) {
+            EXPECT_EQ(entry_name(listing[files - 1]), "f999");  // all there, sorted by bytes
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The sort
 

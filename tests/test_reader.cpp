@@ -2,6 +2,7 @@
 // its limits, and the Read command over a selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -39,13 +40,26 @@ struct ReaderTest : PanelScreen {
     TempDir shots;
     Picture shot;
 
-    std::vector<uint64_t> table_of(const std::string& data)
+    // Where each line starts, and the end, as the index finds them going
+    // down the file and up; the index starts with `stride` and keeps at most
+    // `limit` offsets.
+    std::vector<uint64_t> table_of(const std::string& data, uint64_t stride = LineIndex::FIRST_STRIDE,
+                                   size_t limit = LineIndex::DEFAULT_LIMIT)
     {
         tree.file("t.txt", data);
         int h = -1;
         EXPECT_EQ(dos_open("C:\\T.TXT", DOS_READ, h), DOS_OK);
-        std::vector<uint64_t> t;
-        EXPECT_EQ(count_lines(h, t), DOS_OK);
+        LineIndex index;
+        index.stride = stride;
+        index.limit = limit;
+        EXPECT_EQ(index_lines(h, index), DOS_OK);
+        EXPECT_LE(index.starts.size(), limit);
+        std::vector<uint64_t> t, backwards;
+        for (int64_t k = 0; k <= index.count; k++)
+            t.push_back(line_start(h, index, k));
+        for (int64_t k = index.count; k >= 0; k--)
+            backwards.push_back(line_start(h, index, k));
+        EXPECT_TRUE(std::equal(t.begin(), t.end(), backwards.rbegin(), backwards.rend()));
         dos_close(h);
         return t;
     }
@@ -93,9 +107,14 @@ TEST_F(ReaderTest, LineTable)
         {std::string(2500, 'x'), {0, 1999, 2500}},
         {std::string(1999, 'x') + "\n", {0, 1999, 2000}},
         {std::string(1998, 'x') + "\n", {0, 1999}},
+        {std::string(5000, 'x') + "\nab\n", {0, 1999, 3998, 5001, 5004}},
     };
+    // Every way of keeping offsets finds the same lines: each one kept, a
+    // few kept and thinned while counting, the usual stride.
+    const std::pair<uint64_t, size_t> indexes[] = {{1, 1 << 20}, {1, 2}, {2, 4}, {64, 1 << 20}};
     for (const Case& c : cases)
-        EXPECT_EQ(table_of(c.data), c.table) << c.data.size();
+        for (auto [stride, limit] : indexes)
+            EXPECT_EQ(table_of(c.data, stride, limit), c.table) << c.data.size() << " " << stride << "/" << limit;
 }
 
 TEST_F(ReaderTest, LineTableOverChunkBoundaries)
@@ -108,23 +127,67 @@ TEST_F(ReaderTest, LineTableOverChunkBoundaries)
         if (rng() % 7)
             data += '\n';
     }
-    EXPECT_EQ(table_of(data), reference_table(data));
+    const std::vector<uint64_t> reference = reference_table(data);
+    EXPECT_EQ(table_of(data), reference);
+    EXPECT_EQ(table_of(data, 1, 6), reference);
+    EXPECT_EQ(table_of(data, 4, 1000), reference);
+}
+
+// A file of line feeds only is the most offsets per byte: the index stays
+// within its limit however many lines there are, and still finds each line.
+TEST_F(ReaderTest, IndexStaysWithinItsLimit)
+{
+    const int64_t lines = 3'000'000;
+    tree.file("lf.txt", std::string(lines, '\n') + "last");
+    int h = -1;
+    ASSERT_EQ(dos_open("C:\\LF.TXT", DOS_READ, h), DOS_OK);
+    struct Case {
+        uint64_t stride;
+        size_t limit;
+        size_t kept;            // offsets the index holds afterwards
+    } cases[] = {
+        {64, LineIndex::DEFAULT_LIMIT, (lines + 1) / 64 + 1},
+        {1, 64, (lines + 1) / 65536 + 1},
+        {1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        LineIndex index;
+        index.stride = c.stride;
+        index.limit = c.limit;
+        uint64_t position = 0;
+        ASSERT_EQ(dos_seek(h, 0, DOS_SEEK_SET, position), DOS_OK);
+        ASSERT_EQ(index_lines(h, index), DOS_OK);
+        EXPECT_EQ(index.count, lines + 1);
+        EXPECT_EQ(index.starts.size(), c.kept) << c.limit;
+        for (int64_t k : {int64_t(0), int64_t(1), int64_t(65535), int64_t(65536), int64_t(2'000'001), lines - 1})
+            EXPECT_EQ(line_start(h, index, k), static_cast<uint64_t>(k)) << c.limit << " " << k;
+        EXPECT_EQ(reader_line(h, index, lines - 1), "");
+        EXPECT_EQ(reader_line(h, index, lines), "last");
+        EXPECT_EQ(line_start(h, index, lines + 1), static_cast<uint64_t>(lines + 4));
+    }
+    dos_close(h);
 }
 
 TEST_F(ReaderTest, ShownLine)
 {
     const std::string data = std::string(200, 'a') + "\nab\tc\r\n" + std::string(1999, 'b') + "tail" +
                              "\n" + "last";
-    std::vector<uint64_t> t = table_of(data);
-    ASSERT_EQ(t.size(), 6u);
+    ASSERT_EQ(table_of(data).size(), 6u);
     int h = -1;
     ASSERT_EQ(dos_open("C:\\T.TXT", DOS_READ, h), DOS_OK);
-    EXPECT_EQ(reader_line(h, t, 0), std::string(79, 'a'));
-    EXPECT_EQ(reader_line(h, t, 1), "ab\tc");
-    EXPECT_EQ(reader_line(h, t, 2), std::string(79, 'b'));
-    EXPECT_EQ(reader_line(h, t, 3), "tail");
-    EXPECT_EQ(reader_line(h, t, 4), "last");
-    EXPECT_EQ(reader_line(h, t, 5), "");
+    for (uint64_t stride : {1, 2, 64}) {
+        LineIndex t;
+        t.stride = stride;
+        ASSERT_EQ(index_lines(h, t), DOS_OK);
+        EXPECT_EQ(reader_line(h, t, 0), std::string(79, 'a'));
+        EXPECT_EQ(reader_line(h, t, 1), "ab\tc");
+        EXPECT_EQ(reader_line(h, t, 2), std::string(79, 'b'));
+        EXPECT_EQ(reader_line(h, t, 3), "tail");
+        EXPECT_EQ(reader_line(h, t, 4), "last");
+        EXPECT_EQ(reader_line(h, t, 5), "");
+        uint64_t position = 0;
+        ASSERT_EQ(dos_seek(h, 0, DOS_SEEK_SET, position), DOS_OK);
+    }
     dos_close(h);
 }
 

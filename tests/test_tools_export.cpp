@@ -78,7 +78,7 @@ const char* const LISTING = "a.txt\nDOCS\\SUB\\DEEP.TXT\nDOCS\\README.TXT\n";
 
 TEST_F(Export, WritesTheSelectionListingUnderTheTypedName)
 {
-    export_typing("type c:\\out\\my list.txt\nscreenshot export_box.pcx\nkey enter\n");
+    export_typing("type c:\\out\\my list.txt\ngoto 630 10\nwait 2\nscreenshot export_box.pcx\nkey enter\n");
     EXPECT_EQ(status(), "Ready.");
     // Typed in lower case, written in upper case; the blank stays.
     EXPECT_EQ(read("OUT/MY LIST.TXT"), LISTING);

@@ -25,7 +25,7 @@ static int32_t last_x = -1, last_y = -1;
 // count of passes would overflow it: both are held to what works.
 static int32_t blank_passes()
 {
-    const int64_t seconds = std::clamp<int64_t>(settings.blank_time, 1, INT32_MAX / 60 - 1);
+    const int64_t seconds = std::clamp<int64_t>(settings.blank_time, 1, BLANK_TIME_MAX);
     return static_cast<int32_t>(seconds * 60);
 }
 
@@ -427,9 +427,8 @@ bool main_loop_pass()
         draw_ready_line();
     }
 
-    if (idle_passes < INT32_MAX)
-        idle_passes++;
-    status_timer++;
+    count_pass(idle_passes);
+    count_pass(status_timer);
     if (mouse_x != last_x || mouse_y != last_y) {
         last_x = mouse_x;
         last_y = mouse_y;

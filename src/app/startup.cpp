@@ -181,13 +181,21 @@ int program_main()
     open_entry_action = open_panel_entry;
     if (plat_init() != 0) {
         plat_shutdown();
-        return 2;
+        return 1;
     }
-    int status = start_up();
-    if (status == 0) {
-        main_loop();
-        shut_down();
-    } else if (fatal_shown && !plat_options.headless) {
+    int status = 1;
+    try {
+        status = start_up();
+        if (status == 0) {
+            main_loop();
+            shut_down();
+        }
+    } catch (const std::bad_alloc&) {
+        // Whatever asked for the memory, the program ends with its memory message.
+        fatal_error(3);
+        status = 1;
+    }
+    if (status != 0 && fatal_shown && !plat_options.headless) {
         // A window would vanish with the message; it stays until a key or close.
         plat_key_wait();
     }

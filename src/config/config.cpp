@@ -95,7 +95,7 @@ int program_exists(std::string_view path)
     // first, then PATH, without regard to case.
     if (path.find_first_of("/\\:") == std::string_view::npos)
         return dos_find_program(path).empty() ? 0 : 1;
-    return file_exists(std::string(path).c_str()) ? 1 : 0;
+    return file_exists(path) ? 1 : 0;
 }
 
 int read_config()

@@ -1,5 +1,6 @@
 #include "config/config_text.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -357,6 +358,14 @@ void parse_config_text(std::string_view text, Settings& s, std::string& log,
 
     take_highlight_colours(s);
     take_values(lines, s);
+    clamp_settings(s);
+}
+
+void clamp_settings(Settings& s)
+{
+    s.status_delay = std::min(s.status_delay, STATUS_DELAY_MAX);
+    s.blank_time = std::clamp(s.blank_time, BLANK_TIME_MIN, BLANK_TIME_MAX);
+    s.max_dir_size = std::clamp(s.max_dir_size, 0, MAX_DIR_SIZE_MAX);
 }
 
 void parse_presets_text(std::string_view text, std::span<Preset, 8> p, int32_t& cur)

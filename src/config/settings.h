@@ -48,6 +48,18 @@ struct Settings {
 
 extern Settings settings;
 
+// The values the program can count to: the passes of the status delay and
+// the 50 after it, the blank time in passes (60 a second, 3 less for F8),
+// and the records of a listing with the blank one after them.
+constexpr int32_t STATUS_DELAY_MAX = INT32_MAX - 50;
+constexpr int32_t BLANK_TIME_MAX = INT32_MAX / 60;
+constexpr int32_t BLANK_TIME_MIN = INT32_MIN / 60;
+constexpr int32_t MAX_DIR_SIZE_MAX = INT32_MAX - 2;
+
+// Brings the values into the ranges above (a listing of fewer than no
+// records holds none).
+void clamp_settings(Settings& s);
+
 // Eight colour schemes of 24 values (0..63) and the one in force (1..8).
 struct Preset {
     uint8_t values[24];

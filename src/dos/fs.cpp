@@ -6,12 +6,12 @@
 
 #include "dos/dos.h"
 
-int file_exists(const char* path) {
-    if (path == nullptr || path[0] == 0) return 0;
+bool file_exists(std::string_view path) {
+    if (path.empty()) return false;
     int handle = -1;
-    if (dos_open(path, DOS_READ, handle) != 0) return 0;
+    if (dos_open(path, DOS_READ, handle) != 0) return false;
     dos_close(handle);
-    return 1;
+    return true;
 }
 
 int lfn_available() { return 0; }

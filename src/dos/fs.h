@@ -11,8 +11,8 @@
 // terminating zero.
 constexpr size_t PATH_BUFFER = 500;
 
-// 1 when the file can be opened for reading (DOS path or host path), else 0.
-int file_exists(const char* path);
+// Whether the file can be opened for reading (DOS path or host path).
+[[nodiscard]] bool file_exists(std::string_view path);
 // 0 when the long-file-name interface is available, -1 when it is missing.
 // Always available here.
 int lfn_available();

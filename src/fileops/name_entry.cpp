@@ -154,7 +154,7 @@ void advance_status_timer()
         hide_pointer();
         status_clear();
     }
-    status_timer++;
+    count_pass(status_timer);
 }
 
 }  // namespace

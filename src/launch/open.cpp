@@ -202,7 +202,7 @@ void open_panel_entry(int side, int row)
         status_show(("No filetype defined for " + ext + ".").c_str());
         return;
     }
-    if (prefix_matches(action, "READ", 4) == 0 && file_exists(name.c_str())) {
+    if (prefix_matches(action, "READ", 4) == 0 && file_exists(name)) {
         // The close box inside the reader ends the program.
         if (view_file(name.c_str()) == 4)
             quit_requested = 1;

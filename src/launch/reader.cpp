@@ -1,8 +1,9 @@
 // The internal text reader: counts the lines of a file once, keeps the offset
-// of every line and reads only the lines it draws.
+// of every so many lines and reads only the lines it draws.
 #include "launch/reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr uint64_t LINE_LIMIT = 1999;           // bytes of one counting read
 constexpr uint64_t DISPLAY_READ = 499;          // bytes of one display read
-constexpr size_t COUNT_CHUNK = 1 << 20;         // bytes read at once while counting
+constexpr size_t COUNT_CHUNK = 1 << 18;         // bytes read at once while counting
 constexpr int IMAGE_OFFSET = 700000;            // the text image in the work buffer
 constexpr int IMAGE_W = SCREEN_W;
 constexpr int IMAGE_H = READER_ROWS * 12;
@@ -35,13 +36,9 @@ const Gadget READER_GADGETS[] = {
     {7, 219, 460, 47, 17},  {8, 0, 0, 17, 17},     {GADGET_END, 0, 0, 0, 0},
 };
 
-
-// The line table keeps its room from one file to the next.
-std::vector<uint64_t> line_table;
-
 struct Reader {
     int handle = -1;
-    std::vector<uint64_t>& table = line_table;
+    LineIndex index;
     int64_t count = 0;
     int64_t top = 0;
     bool pressed = false;
@@ -109,7 +106,7 @@ void show_image(const Reader& r)
 
 void draw_line(Reader& r, int row, int64_t line)
 {
-    const std::string text = reader_line(r.handle, r.table, static_cast<uint64_t>(line));
+    const std::string text = reader_line(r.handle, r.index, line);
     render_text_row(row, text.c_str(), r.image);
 }
 
@@ -280,78 +277,221 @@ int reader_loop(Reader& r)
 
 namespace {
 
-// Records the end of a line that ends at `end` (after its line feed or at the
-// end of the file); a line longer than the limit ends after every 1,999 bytes.
-inline void end_line(std::vector<uint64_t>& table, uint64_t& start, uint64_t end)
-{
-    while (end - start > LINE_LIMIT) {
-        start += LINE_LIMIT;
-        table.push_back(start);
+constexpr size_t BLOCK_READ = 1 << 16;          // bytes read at once while finding a block's lines
+constexpr uint64_t WINDOW_LINES = 1024;         // lines of a block at most
+
+// Follows the lines of a stretch of the file from a line start: `found(at)`
+// is called with the start of each next line (after a line feed, or 1,999
+// bytes into a line without one).
+struct LineFollower {
+    uint64_t start = 0;         // where the current line starts
+
+    template <class Next>
+    void line_ends(uint64_t end, Next next)
+    {
+        while (end - start > LINE_LIMIT) {
+            start += LINE_LIMIT;
+            next(start);
+        }
+        next(end);
+        start = end;
     }
-    table.push_back(end);
-    start = end;
+};
+
+// The counting pass: every line start after the first counts a line, and
+// every stride-th is kept.
+struct Counter {
+    LineIndex& index;
+    LineFollower follow;
+    uint64_t mask;              // stride - 1
+
+    explicit Counter(LineIndex& ix) : index(ix), mask(ix.stride - 1) {}
+
+    // Keeps every second offset and doubles the stride.
+    void thin()
+    {
+        std::vector<uint64_t>& s = index.starts;
+        size_t kept = 0;
+        for (size_t i = 0; i < s.size(); i += 2)
+            s[kept++] = s[i];
+        s.resize(kept);
+        index.stride *= 2;
+        mask = index.stride - 1;
+    }
+
+    void line_starts(uint64_t at)
+    {
+        index.count++;
+        if ((static_cast<uint64_t>(index.count) & mask) != 0)
+            return;
+        if (index.starts.size() >= index.limit) {
+            thin();
+            if ((static_cast<uint64_t>(index.count) & mask) != 0)
+                return;
+        }
+        index.starts.push_back(at);
+    }
+
+    void line_ends(uint64_t end)
+    {
+        follow.line_ends(end, [this](uint64_t at) { line_starts(at); });
+    }
+
+    // The line feeds of one block read at `base`. Where SSE2 is there, sixteen
+    // bytes are looked at together, and their line feeds are only counted
+    // when no line among them is long or is one the index keeps.
+    void block(const char* data, size_t n, uint64_t base)
+    {
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i lf16 = _mm_set1_epi8('\n');
+        for (; i + 16 <= n; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf16)));
+            if (hits == 0)
+                continue;
+            const uint64_t first_end = base + i + __builtin_ctz(hits) + 1;
+            uint64_t lines = 0;
+            unsigned last = 0;
+            for (unsigned h = hits; h; h &= h - 1) {
+                last = h;
+                lines++;
+            }
+            if (first_end - follow.start <= LINE_LIMIT &&
+                (static_cast<uint64_t>(index.count) & mask) + lines <= mask) {
+                index.count += static_cast<int64_t>(lines);
+                follow.start = base + i + __builtin_ctz(last) + 1;
+                continue;
+            }
+            while (hits) {
+                line_ends(base + i + __builtin_ctz(hits) + 1);
+                hits &= hits - 1;
+            }
+        }
+#endif
+        for (; i < n; i++)
+            if (data[i] == '\n')
+                line_ends(base + i + 1);
+    }
+};
+
+// Lines per block: the stride, up to WINDOW_LINES.
+int64_t block_lines(const LineIndex& index)
+{
+    return static_cast<int64_t>(std::min<uint64_t>(index.stride, WINDOW_LINES));
 }
 
-// Calls found(offset) for each line feed of the block, in order; sixteen
-// bytes at a time where SSE2 is there.
-template <class Found>
-void each_line_feed(const char* data, size_t n, Found found)
+// Finds the line starts of block `number` by reading the file from the kept
+// offset at or before it, up to the next kept offset at most.
+void read_block(int handle, const LineIndex& index, int64_t number, LineIndex::Block& block)
 {
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i lf16 = _mm_set1_epi8('\n');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf16)));
-        while (hits) {
-            found(i + __builtin_ctz(hits));
-            hits &= hits - 1;
+    const int64_t first = number * block_lines(index);
+    const int64_t lines = std::min(block_lines(index), index.count - first);
+    const size_t kept = static_cast<size_t>(first / static_cast<int64_t>(index.stride));
+    const uint64_t from = index.starts[kept];
+    const uint64_t to = kept + 1 < index.starts.size() ? index.starts[kept + 1] : index.end;
+    int64_t line = static_cast<int64_t>(kept) * static_cast<int64_t>(index.stride);
+    block.number = number;
+    block.offsets.clear();
+    block.offsets.reserve(static_cast<size_t>(lines) + 1);
+    if (line == first)
+        block.offsets.push_back(from);
+    auto wanted = [&]() { return static_cast<int64_t>(block.offsets.size()) <= lines; };
+    auto next = [&](uint64_t at) {
+        if (++line >= first && wanted())
+            block.offsets.push_back(at);
+    };
+    LineFollower follow{from};
+    uint64_t position = 0;
+    const bool read_all = line != first || lines > 1;
+    if (read_all && dos_seek(handle, static_cast<int64_t>(from), DOS_SEEK_SET, position) == DOS_OK) {
+        static std::vector<char> chunk(BLOCK_READ);
+        uint64_t base = from;
+        while (base < to && wanted()) {
+            uint64_t got = 0;
+            const uint64_t want = std::min<uint64_t>(chunk.size(), to - base);
+            if (dos_read(handle, chunk.data(), want, got) != DOS_OK || got == 0)
+                break;
+            for (const char* p = chunk.data(); wanted();) {
+                const char* lf = static_cast<const char*>(std::memchr(p, '\n', chunk.data() + got - p));
+                if (!lf)
+                    break;
+                follow.line_ends(base + (lf - chunk.data()) + 1, next);
+                p = lf + 1;
+            }
+            base += got;
         }
     }
-#else
-    while (i < n) {
-        const void* hit = std::memchr(data + i, '\n', n - i);
-        if (!hit)
-            return;
-        i = static_cast<const char*>(hit) - data;
-        found(i++);
+    // The last line before the next kept offset ends there; a file that
+    // changed since it was counted gives empty lines rather than none.
+    if (wanted() && to > follow.start)
+        follow.line_ends(to, next);
+    while (wanted())
+        block.offsets.push_back(to);
+}
+
+const LineIndex::Block& block_of(int handle, LineIndex& index, int64_t number)
+{
+    for (int i = 0; i < 2; i++) {
+        if (index.blocks[i].number == number) {
+            index.last_used = i;
+            return index.blocks[i];
+        }
     }
-#endif
-    for (; i < n; i++)
-        if (data[i] == '\n')
-            found(i);
+    index.last_used = 1 - index.last_used;
+    read_block(handle, index, number, index.blocks[index.last_used]);
+    return index.blocks[index.last_used];
 }
 
 }  // namespace
 
-int count_lines(int handle, std::vector<uint64_t>& table)
+int index_lines(int handle, LineIndex& index)
 {
-    table.assign(1, 0);
+    index.starts.assign(1, 0);
+    index.stride = std::max<uint64_t>(std::bit_floor(index.stride), 1);
+    index.limit = std::max<size_t>(index.limit & ~size_t(1), 2);
+    index.count = 0;
+    index.end = 0;
+    index.blocks[0] = index.blocks[1] = LineIndex::Block{};
     static std::vector<char> chunk(COUNT_CHUNK);
+    Counter counter(index);
     uint64_t base = 0;       // file offset of the chunk's first byte
-    uint64_t start = 0;      // file offset where the current line starts
     for (;;) {
         uint64_t got = 0;
         const int rc = dos_read(handle, chunk.data(), chunk.size(), got);
         if (rc != DOS_OK || got == 0) {
-            if (base > start)
-                end_line(table, start, base);
+            if (base > counter.follow.start)
+                counter.line_ends(base);
+            index.end = base;
             return rc;
         }
-        each_line_feed(chunk.data(), got, [&](size_t at) { end_line(table, start, base + at + 1); });
+        counter.block(chunk.data(), got, base);
         base += got;
     }
 }
 
-std::string reader_line(int handle, const std::vector<uint64_t>& table, uint64_t k)
+uint64_t line_start(int handle, LineIndex& index, int64_t k)
 {
-    if (k + 1 >= table.size())
+    if (k < 0 || k >= index.count)
+        return index.end;
+    const int64_t n = block_lines(index);
+    const LineIndex::Block& b = block_of(handle, index, k / n);
+    return b.offsets[static_cast<size_t>(k % n)];
+}
+
+std::string reader_line(int handle, LineIndex& index, int64_t k)
+{
+    if (k < 0 || k >= index.count)
         return {};
+    const int64_t n = block_lines(index);
+    const LineIndex::Block& b = block_of(handle, index, k / n);
+    const uint64_t from = b.offsets[static_cast<size_t>(k % n)];
+    const uint64_t to = b.offsets[static_cast<size_t>(k % n) + 1];
     uint64_t position = 0;
-    if (dos_seek(handle, static_cast<int64_t>(table[k]), DOS_SEEK_SET, position) != DOS_OK)
+    if (dos_seek(handle, static_cast<int64_t>(from), DOS_SEEK_SET, position) != DOS_OK)
         return {};
     char buffer[DISPLAY_READ];
-    const uint64_t want = std::min<uint64_t>(DISPLAY_READ, table[k + 1] - table[k]);
+    const uint64_t want = std::min<uint64_t>(DISPLAY_READ, to - from);
     uint64_t got = 0;
     if (dos_read(handle, buffer, want, got) != DOS_OK)
         return {};
@@ -388,8 +528,8 @@ int view_file(const char* path)
     draw_reader_screen();
     if (!swap_mode)
         draw_text(23, 3, "Counting lines...", INK, PAPER);
-    count_lines(r.handle, r.table);
-    r.count = static_cast<int64_t>(r.table.size()) - 1;
+    index_lines(r.handle, r.index);
+    r.count = r.index.count;
     if (!swap_mode)
         draw_text(23, 3, ("File name: " + std::string(path)).c_str(), INK, PAPER);
     show_position(r, " ");

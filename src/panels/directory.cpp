@@ -1,6 +1,7 @@
 // Reading a directory into entry records, the record fields and the sort.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <numeric>
 
 #include "config/settings.h"
@@ -35,22 +36,24 @@ int count_selected(const Panel& p)
 
 bool allocate_listings(int32_t max_dir_size)
 {
-    if (max_dir_size < 1)
-        max_dir_size = 1;
+    const size_t records = static_cast<size_t>(std::clamp(max_dir_size, 1, FIRST_LISTING_RECORDS)) + 1;
     const DirEntry blank = blank_entry();
-    for (int side = 1; side <= 2; side++) {
-        panels[side].entries.assign(max_dir_size + 1, blank);
-        panels[side].sizes.assign(max_dir_size + 1, 0);
+    try {
+        for (int side = 1; side <= 2; side++) {
+            panels[side].entries.assign(records, blank);
+            panels[side].sizes.assign(records, 0);
+        }
+        scratch_listing.clear();
+        scratch_sizes.clear();
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    scratch_listing.assign(max_dir_size + 1, blank);
-    scratch_sizes.assign(max_dir_size + 1, 0);
     return true;
 }
 
-int32_t listing_capacity(const Panel& p)
+int32_t listing_capacity(const Panel&)
 {
-    int64_t room = static_cast<int64_t>(std::min(p.entries.size(), p.sizes.size())) - 1;
-    return static_cast<int32_t>(std::clamp<int64_t>(room, 0, std::max(settings.max_dir_size, 0)));
+    return std::clamp(settings.max_dir_size, 0, MAX_DIR_SIZE_MAX);
 }
 
 std::string entry_name(const DirEntry& e)
@@ -165,14 +168,33 @@ static DirEntry make_record(const DosFind& f, DirTotals& t, uint64_t& exact)
     return e;
 }
 
+// Makes room for record `index` and a blank one after it, the listing growing
+// by half again at a time but never past `capacity` records and the blank;
+// false when memory is short.
+static bool room_for(std::vector<DirEntry>& listing, std::vector<uint64_t>& sizes, int32_t index,
+                     int32_t capacity)
+{
+    const size_t need = static_cast<size_t>(index) + 2;
+    if (listing.size() >= need && sizes.size() >= need)
+        return true;
+    const size_t most = static_cast<size_t>(capacity) + 1;
+    const size_t want = std::min(std::max(need, listing.size() + listing.size() / 2), most);
+    try {
+        listing.resize(want, blank_entry());
+        sizes.resize(want, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 int32_t read_directory(const std::string& path, std::vector<DirEntry>& listing,
                        std::vector<uint64_t>& sizes, int32_t capacity, DirTotals& totals)
 {
-    capacity = std::max<int32_t>(0, std::min<int64_t>({capacity, static_cast<int64_t>(listing.size()),
-                                                        static_cast<int64_t>(sizes.size())}));
+    capacity = std::clamp(capacity, 0, MAX_DIR_SIZE_MAX);
     const DirEntry blank = blank_entry();
-    std::fill(listing.begin(), listing.begin() + capacity, blank);
-    std::fill(sizes.begin(), sizes.begin() + capacity, 0);
+    std::fill(listing.begin(), listing.end(), blank);
+    std::fill(sizes.begin(), sizes.end(), 0);
     fill_area(READING_CORNER, PAPER);
     draw_text(READING_CORNER.x, STATUS_TEXT_Y, "Reading...", INK, PAPER);
 
@@ -191,6 +213,11 @@ int32_t read_directory(const std::string& path, std::vector<DirEntry>& listing,
         if (count >= capacity) {
             status_clear();
             draw_text(STATUS_TEXT_X, STATUS_TEXT_Y, "MAX_DIR_SIZE reached!!! Edit options!", INK, PAPER);
+            break;
+        }
+        if (!room_for(listing, sizes, count, capacity)) {
+            status_clear();
+            draw_text(23, 3, "Can't allocate enough memory!", INK, PAPER);
             break;
         }
         listing[count] = make_record(f, t, sizes[count]);
@@ -224,24 +251,27 @@ void sort_entries(std::vector<DirEntry>& listing, std::vector<uint64_t>& sizes, 
     capacity = std::max<int32_t>(0, std::min<int64_t>({capacity, static_cast<int64_t>(listing.size()),
                                                         static_cast<int64_t>(sizes.size())}));
     count = std::clamp(count, 0, capacity);
-    if (scratch_listing.size() < static_cast<size_t>(capacity))
-        scratch_listing.resize(capacity);
-    if (scratch_sizes.size() < static_cast<size_t>(capacity))
-        scratch_sizes.resize(capacity);
-
-    // Equal records keep their order, as the first smallest is always taken.
-    std::vector<int32_t> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return record_less(listing[a], listing[b]); });
-
     const DirEntry blank = blank_entry();
-    for (int32_t i = 0; i < count; i++) {
-        scratch_listing[i] = listing[order[i]];
-        scratch_sizes[i] = sizes[order[i]];
+    try {
+        if (scratch_listing.size() < static_cast<size_t>(count))
+            scratch_listing.resize(count);
+        if (scratch_sizes.size() < static_cast<size_t>(count))
+            scratch_sizes.resize(count);
+
+        // Equal records keep their order, as the first smallest is always taken.
+        std::vector<int32_t> order(count);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int32_t a, int32_t b) { return record_less(listing[a], listing[b]); });
+        for (int32_t i = 0; i < count; i++) {
+            scratch_listing[i] = listing[order[i]];
+            scratch_sizes[i] = sizes[order[i]];
+        }
+        std::copy(scratch_listing.begin(), scratch_listing.begin() + count, listing.begin());
+        std::copy(scratch_sizes.begin(), scratch_sizes.begin() + count, sizes.begin());
+    } catch (const std::bad_alloc&) {
+        // Without room to sort in, the records stay in the order they were read.
     }
-    std::fill(scratch_listing.begin() + count, scratch_listing.begin() + capacity, blank);
-    std::fill(scratch_sizes.begin() + count, scratch_sizes.begin() + capacity, 0);
-    std::copy(scratch_listing.begin(), scratch_listing.begin() + capacity, listing.begin());
-    std::copy(scratch_sizes.begin(), scratch_sizes.begin() + capacity, sizes.begin());
+    std::fill(listing.begin() + count, listing.begin() + capacity, blank);
+    std::fill(sizes.begin() + count, sizes.begin() + capacity, 0);
 }

@@ -25,7 +25,7 @@ constexpr int PANEL_ROWS = 25;
 
 struct Panel {
     std::string path;                   // "C:\DIR", "C:\" at a root, " " when unusable
-    std::vector<DirEntry> entries;      // max_dir_size + 1 records
+    std::vector<DirEntry> entries;      // the records read, blank ones after them
     std::vector<uint64_t> sizes;        // exact size of each record's entry, beside it
     int32_t entry_count = 0;            // -1 when the directory could not be opened
     uint64_t total_bytes = 0;
@@ -46,9 +46,14 @@ inline int other_panel_number() { return 3 - active_panel; }
 
 // Selected entries of a panel: kind letter 'd' or 'f'.
 int count_selected(const Panel& p);
-// Allocates the three listings for max_dir_size records; false when memory is short.
+// Records a listing starts with; it grows while a directory is read, up to
+// max_dir_size.
+constexpr int32_t FIRST_LISTING_RECORDS = 3000;
+// Gives the two panels' listings their first room (at most
+// FIRST_LISTING_RECORDS and the blank record after them); false when memory
+// is short.
 bool allocate_listings(int32_t max_dir_size);
-// Records a listing can hold: max_dir_size, never more than it was allocated for.
+// Records a listing may hold: max_dir_size (none when it is below 1).
 int32_t listing_capacity(const Panel& p);
 
 // ---------------------------------------------------------------------------
@@ -82,9 +87,10 @@ struct DirTotals {
     int32_t dir_count = 0;
     int32_t file_count = 0;
 };
-// Reads the directory into the listing (and the exact sizes beside it);
-// returns the number of records, or -1 when it cannot be opened (the totals
-// are then untouched).
+// Reads the directory into the listing (and the exact sizes beside it),
+// which grows as needed up to `capacity` records and a blank one; returns
+// the number of records, or -1 when it cannot be opened (the totals are then
+// untouched).
 int32_t read_directory(const std::string& path, std::vector<DirEntry>& listing,
                        std::vector<uint64_t>& sizes, int32_t capacity, DirTotals& totals);
 // Sorts the first count records by their bytes ("C", then directories, then

@@ -61,6 +61,7 @@ struct PlatformState {
     bool console_dirty = true;
     int xspeed = 50, yspeed = 50;         // sensitivity the "driver" holds
     PlatGlyphs font = nullptr;            // console glyphs (nullptr: blank cells)
+    bool key_sought = false;              // the program looked for a key and found none
     PlatPictureEncoder encode_picture = nullptr;
 };
 
@@ -70,6 +71,10 @@ void plat_push_key(uint16_t word);
 // Takes the next key the user typed; false when none waits (no Esc stands
 // in for a closed window here).
 bool plat_key_pop(uint16_t& word);
+// Whether a key stands in the queue (the window's close adds none here).
+bool plat_keys_waiting();
+// The working directory, ending in '/' ("" when it cannot be read).
+std::string plat_working_dir();
 // Tests: replace the headless script by this text (screenshots relative to folder).
 void headless_set_script(const std::string& text, const std::string& folder);
 void plat_request_close();

@@ -5,23 +5,30 @@
 //   goto X Y            pointer stands at (X, Y) from the next pass on
 //   move DX DY          the next mouse read reports these motion counts
 //   down left|right|both, up
-//   click X Y [right]   goto, button down for one pass, up for one more
+//   click X Y [right]   goto, button down until the program has read it, then
+//                       up until it has read that
 //   key K               a BIOS word (0x3F00) or a key name (see key_word_by_name)
-//   type TEXT           the characters of TEXT, one key per pass
-//   wait N              N passes
+//   type TEXT           the characters of TEXT, each queued once the program
+//                       has taken the one before
+//   wait N              N passes (0 to 2147483647)
 //   screenshot FILE     the frame and palette in force as a PCX file (the
 //                       text console as drawn while it is up)
 //   close               as closing the window
 //
 // Every line but `screenshot`, `close` and comments takes one pass (`wait N`
-// takes N, `click` two, `type` one per character). While an external
-// program runs, its keys come from the script and a pass comes each time the
-// program has been quiet a while (see headless_wait_io).
+// takes N, `click` two or more, `type` one or more per character). A script
+// never waits longer than PATIENCE passes for the program to read the mouse
+// or take a key. While an external program runs, its keys come from the
+// script and a pass comes each time the program has been quiet a while (see
+// headless_wait_io).
 #include <poll.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,7 +47,9 @@ struct Script {
     int line_number = 0;
     int wait_left = 0;
     std::string typing;             // characters still to type
-    bool click_release = false;     // the second pass of a click
+    bool click_release = false;     // the button of a click goes up next
+    bool typed_unread = false;      // a typed key may still stand in the queue
+    int held_passes = 0;            // passes the script has waited for the program
     bool ended = false;
     long passes_after_end = 0;
 };
@@ -50,12 +59,17 @@ struct MouseState {
     int buttons = 0;
     bool warp = false;
     int x = 0, y = 0;
+    bool unread = false;            // a click changed the buttons; no read has reported it yet
 };
 
 Script script;
 MouseState mouse;
 
 constexpr long MAX_PASSES_AFTER_END = 500000;
+// Passes a script waits at most for the program to read the mouse after a
+// click, or to take a typed key, before it goes on (a dialog that reads
+// neither would otherwise hold it for ever).
+constexpr int PATIENCE = 60;
 
 void script_error(const std::string& what)
 {
@@ -84,8 +98,11 @@ int load_script(const std::string& path)
         return -1;
     }
     split_lines(in);
+    // The folder is kept absolute: the program changes its working directory.
     size_t slash = path.rfind('/');
     script.folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+    if (script.folder[0] != '/')
+        script.folder = plat_working_dir() + script.folder;
     return 0;
 }
 
@@ -126,9 +143,46 @@ void take_screenshot(const std::string& file)
         script_error("cannot write " + path);
 }
 
-bool parse_ints(const std::string& rest, int& a, int& b)
+// A whole decimal number from `low` to INT_MAX, and nothing after it.
+bool parse_number(const std::string& word, int low, int& out)
 {
-    return std::sscanf(rest.c_str(), "%d %d", &a, &b) == 2;
+    if (word.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    if (errno != 0 || *end != 0 || v < low || v > INT_MAX)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::vector<std::string> words_of(const std::string& rest)
+{
+    std::vector<std::string> words;
+    std::istringstream in(rest);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+// Two numbers at the head of the words (coordinates or motion counts).
+bool parse_ints(const std::vector<std::string>& words, int& a, int& b)
+{
+    return words.size() >= 2 && parse_number(words[0], INT_MIN, a) && parse_number(words[1], INT_MIN, b);
+}
+
+bool ready_for_key()
+{
+    return !plat_keys_waiting() && plat.key_sought;
+}
+
+void type_next()
+{
+    plat_push_key(key_word_for_char(static_cast<uint8_t>(script.typing[0])));
+    script.typing.erase(0, 1);
+    script.typed_unread = true;
+    plat.key_sought = false;
 }
 
 // Runs one line; returns the passes it takes.
@@ -146,10 +200,11 @@ int run_line(const std::string& raw)
     size_t sp = line.find(' ');
     std::string cmd = line.substr(0, sp);
     std::string rest = sp == std::string::npos ? std::string() : line.substr(sp + 1);
+    const std::vector<std::string> words = words_of(rest);
     int a = 0, b = 0;
 
     if (cmd == "goto") {
-        if (!parse_ints(rest, a, b))
+        if (words.size() != 2 || !parse_ints(words, a, b))
             return script_error("goto needs X Y"), 0;
         mouse.warp = true;
         mouse.x = a;
@@ -157,10 +212,10 @@ int run_line(const std::string& raw)
         return 1;
     }
     if (cmd == "move") {
-        if (!parse_ints(rest, a, b))
+        if (words.size() != 2 || !parse_ints(words, a, b))
             return script_error("move needs DX DY"), 0;
-        mouse.dx += a;
-        mouse.dy += b;
+        mouse.dx = static_cast<int>(std::clamp<long long>(static_cast<long long>(mouse.dx) + a, INT_MIN, INT_MAX));
+        mouse.dy = static_cast<int>(std::clamp<long long>(static_cast<long long>(mouse.dy) + b, INT_MIN, INT_MAX));
         return 1;
     }
     if (cmd == "down") {
@@ -173,12 +228,14 @@ int run_line(const std::string& raw)
         return 1;
     }
     if (cmd == "click") {
-        if (!parse_ints(rest, a, b))
-            return script_error("click needs X Y"), 0;
+        const bool right = words.size() == 3 && words[2] == "right";
+        if (!(words.size() == 2 || right) || !parse_ints(words, a, b))
+            return script_error("click needs X Y [right]"), 0;
         mouse.warp = true;
         mouse.x = a;
         mouse.y = b;
-        mouse.buttons = rest.find("right") != std::string::npos ? 2 : 1;
+        mouse.buttons = right ? 2 : 1;
+        mouse.unread = true;
         script.click_release = true;
         return 1;
     }
@@ -192,13 +249,17 @@ int run_line(const std::string& raw)
     if (cmd == "type") {
         if (rest.empty())
             return 0;
-        plat_push_key(key_word_for_char(static_cast<uint8_t>(rest[0])));
-        script.typing = rest.substr(1);
+        script.typing = rest;
+        if (ready_for_key())
+            type_next();
+        else
+            script.typed_unread = true;     // the first waits like the rest
         return 1;
     }
     if (cmd == "wait") {
-        a = std::atoi(rest.c_str());
-        if (a <= 0)
+        if (words.size() != 1 || !parse_number(words[0], 0, a))
+            return script_error("wait needs a number of passes from 0 to 2147483647"), 0;
+        if (a == 0)
             return 0;
         script.wait_left = a - 1;
         return 1;
@@ -230,14 +291,24 @@ void step_pass()
         script.wait_left--;
         return;
     }
+    // A click's button goes down, and then up, for a read of the mouse to
+    // see; a typed key waits until the one before it was taken and the
+    // program has looked for the next (a box that handles a key and then
+    // drops those that came meanwhile is done with it). Either way the
+    // script is held only PATIENCE passes.
+    if ((mouse.unread || (script.typed_unread && !ready_for_key())) && ++script.held_passes < PATIENCE)
+        return;
+    script.held_passes = 0;
+    script.typed_unread = false;
     if (script.click_release) {
         script.click_release = false;
         mouse.buttons = 0;
+        mouse.unread = true;
         return;
     }
+    mouse.unread = false;
     if (!script.typing.empty()) {
-        plat_push_key(key_word_for_char(static_cast<uint8_t>(script.typing[0])));
-        script.typing.erase(0, 1);
+        type_next();
         return;
     }
     while (script.next < script.lines.size()) {
@@ -269,6 +340,7 @@ MouseReport headless_read_mouse()
     r.y = mouse.y;
     mouse.dx = mouse.dy = 0;
     mouse.warp = false;
+    mouse.unread = false;
     return r;
 }
 

@@ -89,5 +89,7 @@ int plat_parse_options(int argc, char** argv)
     }
     if (!o.script.empty() && !o.headless)
         return bad_option("a script needs", "--headless");
+    if (o.headless && o.script.empty())
+        return bad_option("the frame without a window needs a script", "--script FILE");
     return 0;
 }

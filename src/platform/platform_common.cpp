@@ -60,6 +60,17 @@ std::string plat_program_dir()
     return dir;
 }
 
+std::string plat_working_dir()
+{
+    char buf[4096];
+    if (getcwd(buf, sizeof buf) == nullptr)
+        return {};
+    std::string dir = buf;
+    if (dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
 // ---------------------------------------------------------------------------
 // Video
 
@@ -154,11 +165,14 @@ bool plat_key_pop(uint16_t& word)
     return true;
 }
 
+bool plat_keys_waiting() { return !key_queue.empty(); }
+
 bool plat_key_peek(uint16_t& word)
 {
     if (key_queue.empty() && backend && backend->poll)
         backend->poll();
     if (key_queue.empty()) {
+        plat.key_sought = true;
         if (!plat.close_requested)
             return false;
         word = KEY_ESC;
@@ -179,6 +193,8 @@ uint16_t plat_key_take()
 
 uint16_t plat_key_wait()
 {
+    if (key_queue.empty())
+        plat.key_sought = true;
     if (key_queue.empty() && !plat.close_requested && backend)
         backend->wait_for_key();
     if (key_queue.empty())

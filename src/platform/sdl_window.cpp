@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -464,8 +465,24 @@ bool create_renderer(int scale, Uint32 flags)
     return win.renderer != nullptr;
 }
 
+// Whether the host names a display to open a window on (or the user named
+// the video driver to use).
+bool display_named()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && value[0])
+            return true;
+    }
+    return false;
+}
+
 int sdl_init()
 {
+    if (!display_named()) {
+        std::fprintf(stderr, "qmanager: cannot open a window: no display (use --headless)\n");
+        return -1;
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)

@@ -15,6 +15,12 @@ extern std::string program_dir;
 extern int32_t status_timer;
 // Passes without input; the blanker starts at blank_time * 60.
 extern int32_t idle_passes;
+// One more pass on a counter, which stays at its largest value.
+inline void count_pass(int32_t& counter)
+{
+    if (counter < INT32_MAX)
+        counter++;
+}
 // Passes left in which a second click on the same row is a double click.
 extern int32_t double_click_timer;
 // Set by a command that ends the program (the close box, closing the window).

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -135,13 +136,40 @@ std::string status_text(const Picture& shot)
     return end == std::string::npos ? std::string() : t.substr(0, end + 1);
 }
 
+namespace {
+
+RunResult spawn(const std::vector<std::string>& arguments, char* const* env, const std::string& out_path)
+{
+    RunResult r;
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid;
+    if (posix_spawn(&pid, QM_EXE, &fa, nullptr, argv.data(), env) == 0) {
+        int st = 0;
+        waitpid(pid, &st, 0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    r.output = read_file(out_path);
+    return r;
+}
+
+}  // namespace
+
 RunResult run_program(const std::string& dir, const std::string& script,
                       const std::vector<std::string>& options)
 {
-    RunResult r;
     std::string script_path = dir + "/script.txt";
     write_file(script_path, script);
-    std::string out_path = dir + "/output.txt";
 
     std::vector<std::string> args = {QM_EXE, "--headless", "--script", script_path,
                                      "--program-dir", QM_BIN_DIR};
@@ -156,23 +184,24 @@ RunResult run_program(const std::string& dir, const std::string& script,
     }
     for (auto& o : options)
         args.push_back(o);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    return spawn(args, environ, dir + "/output.txt");
+}
 
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid;
-    if (posix_spawn(&pid, QM_EXE, &fa, nullptr, argv.data(), environ) == 0) {
-        int st = 0;
-        waitpid(pid, &st, 0);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+RunResult run_bare(const std::string& dir, const std::vector<std::string>& options,
+                   const std::vector<std::string>& unset)
+{
+    std::vector<std::string> args = {QM_EXE};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<std::string> kept;
+    for (char** e = environ; *e; e++) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::find(unset.begin(), unset.end(), name) == unset.end())
+            kept.push_back(entry);
     }
-    posix_spawn_file_actions_destroy(&fa);
-    r.output = read_file(out_path);
-    return r;
+    std::vector<char*> env;
+    for (auto& k : kept)
+        env.push_back(k.data());
+    env.push_back(nullptr);
+    return spawn(args, env.data(), dir + "/output.txt");
 }

@@ -44,6 +44,10 @@ struct RunResult {
 // `dir`; screenshots named in it land there. Extra options follow.
 RunResult run_program(const std::string& dir, const std::string& script,
                       const std::vector<std::string>& options = {});
+// Runs the program with only these options, without the environment
+// variables named in `unset`; its output goes to `dir`/output.txt.
+RunResult run_bare(const std::string& dir, const std::vector<std::string>& options,
+                   const std::vector<std::string>& unset = {});
 
 void write_file(const std::string& path, const std::string& data);
 std::string read_file(const std::string& path);
