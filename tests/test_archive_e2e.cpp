@@ -167,6 +167,11 @@ TEST_F(ArchiveE2E, PackAndExtractRoundTrips)
             "\nkey enter\nwait 3\nscreenshot packed.pcx\n");
         ASSERT_TRUE(fs::exists(d + "/" + k.file)) << k.file;
         EXPECT_FALSE(fs::exists(c + "/vizar.tmp"));
+        // The left panel, read again after packing, lists what is on C:\ now.
+        const Picture packed = shot("packed.pcx");
+        for (int r = 0; r < 25; r++)
+            for (int paper : {21, 24})
+                EXPECT_NE(read_text(packed, 4, 52 + 12 * r, 12, paper), "vizar.tmp   ") << "row " << r;
         // The archive's folder is the left panel now, E: the target.
         run(std::string(RIGHT_ON_D) + row(0) + EXTRACT + "screenshot extracted.pcx\n", d, e);
         auto expected = tree(c);
