@@ -132,7 +132,7 @@ void pack_from_list(const std::string& program, const char* list_switch, const c
                          as_is(list_switch + swap_file_for_packer())});
     // The list goes before the panels are read again: a panel on C:\ would
     // otherwise keep showing a scratch file that is no longer there.
-    dos_unlink(SWAP_FILE);
+    dos_discard(SWAP_FILE);
     switch_back_to_graphics();
     reload_other_panel();
     reload_active_panel();

@@ -491,20 +491,20 @@ void dos_reset_drives() {
     start_path = "C:\\";
 }
 
-int dos_map_drive(std::string_view spec_text, std::string* error) {
-    std::string spec = trim(spec_text);
+int dos_map_drive(std::string_view mapping_text, std::string* error) {
+    std::string mapping = trim(mapping_text);
     auto fail = [&](const std::string& why) {
-        if (error != nullptr) *error = "drive \"" + spec + "\": " + why;
+        if (error != nullptr) *error = "drive \"" + mapping + "\": " + why;
         return -1;
     };
-    if (spec.size() < 2 || spec[1] != '=') return fail("expected X=DIR");
-    DriveState* s = drive_slot(spec[0]);
+    if (mapping.size() < 2 || mapping[1] != '=') return fail("expected X=DIR");
+    DriveState* s = drive_slot(mapping[0]);
     if (s == nullptr) return fail("the drive must be a letter A to Z");
     std::vector<std::string> parts;
     size_t i = 2;
     for (;;) {
-        size_t j = spec.find(',', i);
-        parts.push_back(trim(std::string_view(spec).substr(i, j == std::string::npos ? j : j - i)));
+        size_t j = mapping.find(',', i);
+        parts.push_back(trim(std::string_view(mapping).substr(i, j == std::string::npos ? j : j - i)));
         if (j == std::string::npos) break;
         i = j + 1;
     }
@@ -579,9 +579,9 @@ int dos_init(const std::string& program_dir, std::string* errors) {
     std::string dir = program_dir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     if (dos_read_drive_file(dir + "QMDRIVES.CFG", errors) != 0) result = -1;
-    for (const std::string& spec : plat_options.drives) {
+    for (const std::string& mapping : plat_options.drives) {
         std::string why;
-        if (dos_map_drive(spec, &why) != 0) {
+        if (dos_map_drive(mapping, &why) != 0) {
             result = -1;
             if (errors != nullptr) *errors += "--drive " + why + "\n";
         }

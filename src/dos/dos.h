@@ -78,7 +78,7 @@ int dos_init(const std::string& program_dir, std::string* errors = nullptr);
 // and add one mapping "X=DIR[,label=NAME][,ro][,floppy]". 0 or -1 (bad text,
 // explanation in *error).
 void dos_reset_drives();
-int dos_map_drive(std::string_view spec, std::string* error = nullptr);
+int dos_map_drive(std::string_view mapping, std::string* error = nullptr);
 // Reads a QMDRIVES.CFG style file (one mapping per line, '#' or ';' comments).
 // 0, or -1 when a line was bad; a missing file is not an error.
 int dos_read_drive_file(const std::string& host_file, std::string* errors = nullptr);

@@ -126,14 +126,14 @@ std::string dos_drive_spec(char letter)
     DosDrive d = dos_drive_info(letter);
     if (!d.mapped)
         return "";
-    std::string spec = std::string(1, d.letter) + "=" + d.root;
+    std::string mapping = std::string(1, d.letter) + "=" + d.root;
     if (d.has_label)
-        spec += ",label=" + d.label;
+        mapping += ",label=" + d.label;
     if (d.read_only)
-        spec += ",ro";
+        mapping += ",ro";
     if (d.floppy && d.letter > 'B')
-        spec += ",floppy";
-    return spec;
+        mapping += ",floppy";
+    return mapping;
 }
 
 bool parse_drive_line(std::string_view line, DriveLine& out)
@@ -171,9 +171,9 @@ bool parse_drive_line(std::string_view line, DriveLine& out)
 
 int dos_store_drive_label(const std::string& dir, char letter, std::string_view label)
 {
-    const std::string spec = dos_drive_spec(letter);
+    const std::string mapping = dos_drive_spec(letter);
     const DosDrive drive = dos_drive_info(letter);
-    if (spec.empty())
+    if (mapping.empty())
         return DRIVE_FILE_NOT_MAPPED;
     const std::string folder = folder_of(dir);
     const std::string path = folder + DRIVE_MAP_FILE;
@@ -251,11 +251,11 @@ void dos_export_drive_map(const std::string& program_dir)
 {
     std::string map;
     for (char letter = 'A'; letter <= 'Z'; letter++) {
-        std::string spec = dos_drive_spec(letter);
+        std::string mapping = dos_drive_spec(letter);
         // A folder name with a line feed cannot be passed one a line.
-        if (spec.empty() || spec.find('\n') != std::string::npos)
+        if (mapping.empty() || mapping.find('\n') != std::string::npos)
             continue;
-        map += spec + "\n";
+        map += mapping + "\n";
     }
     setenv("QM_DRIVES", map.c_str(), 1);
     setenv("QM_PROGRAM_DIR", program_dir.c_str(), 1);

@@ -22,9 +22,9 @@
 
 namespace {
 
-enum Outcome { OK, ABORTED, LISTING_FAILED, TARGET_NOT_READY, SOURCE_NOT_READY, INTO_ITSELF };
+using Outcome = TransferOutcome;
+using enum TransferOutcome;
 
-constexpr uint8_t KEPT_ATTRIBUTES = 0x27;
 
 struct CopyRun {
     bool as = false;
@@ -341,39 +341,19 @@ bool copy_panel_file(CopyRun& run, Panel& p, int index, const std::string& name)
     return true;
 }
 
+constexpr TransferTexts COPY_TEXTS{"Copied", "Error: Can't make directory. Drive is 'read-only'?",
+                                  "System error: Unexpected end of dir!",
+                                  "Error: Can't copy whole directory in to itself!"};
+
 void finish(CopyRun& run)
 {
     change_drive(path_drive(run.saved));
     dos_chdir(run.saved);
     if (!run.error_standing)
         status_clear();
-    if (run.mkdir_failed) {
-        if (run.target_drive == 'A' || run.target_drive == 'B')
-            status_at(23, std::string("Error: Disk in drive ") + run.target_drive +
-                              " is write protected.");
-        else if (run.target_drive > 'C')
-            status_at(23, "Error: Can't make directory. Drive is 'read-only'?");
-    }
-    if (run.aborted_at_file || run.last_result == COPY_ABORTED) {
-        status_at(23, "Aborted by user.");
-        reload_other_panel();
-    }
-    switch (run.outcome) {
-    case ABORTED:
-        status_at(23, "Aborted by user.");
-        reload_other_panel();
-        break;
-    case LISTING_FAILED: status_at(23, "System error: Unexpected end of dir!"); break;
-    case TARGET_NOT_READY: status_at(23, "Error: Target drive not ready!"); break;
-    case SOURCE_NOT_READY: status_at(23, "Error: Source drive not ready!"); break;
-    case INTO_ITSELF: status_at(23, "Error: Can't copy whole directory in to itself!"); break;
-    case OK:
-        if (!run.mkdir_failed && !run.aborted_at_file && run.last_result == COPY_OK)
-            status_at(23, "Status: Copied " + std::to_string(run.dirs) + " dirs and " +
-                              std::to_string(run.files) + " files = " +
-                              std::to_string(run.bytes) + " bytes.");
-        break;
-    }
+    show_transfer_end({run.outcome, run.mkdir_failed, false, run.aborted_at_file, run.last_result,
+                       run.source_drive, run.target_drive, run.dirs, run.files, run.bytes},
+                      COPY_TEXTS);
     wait_release();
     hide_pointer();
     restore_from_main(256, 384, 127, 18);

@@ -20,11 +20,9 @@
 
 namespace {
 
-enum Outcome {
-    OK, ABORTED, LISTING_FAILED, TARGET_NOT_READY, SOURCE_NOT_READY, ILLEGAL_MOVE, INTO_ITSELF
-};
+using Outcome = TransferOutcome;
+using enum TransferOutcome;
 
-constexpr uint8_t KEPT_ATTRIBUTES = 0x27;
 
 struct MoveRun {
     bool same_drive = false;
@@ -275,48 +273,20 @@ bool move_panel_directory(MoveRun& run, Panel& p, int index, const std::string& 
     return run.outcome == OK && !run.mkdir_failed && !run.delete_failed && !run.aborted_at_file;
 }
 
+constexpr TransferTexts MOVE_TEXTS{"Moved", "Error: Can't make directory. 'read-only' drive?",
+                                  "System error: Unexpected end of dir! Not FAT system?",
+                                  "Error: Can't move whole directory in to itself!"};
+
 void finish(MoveRun& run)
 {
     reload_active_panel();
     reload_other_panel();
     if (!run.error_standing)
         status_clear();
-    if (run.delete_failed) {
-        if (run.source_drive == 'A' || run.source_drive == 'B')
-            status_at(23, std::string("Error: Disk in drive ") + run.source_drive +
-                              " is write protected.");
-        else
-            status_at(23, "Error: Can't delete file. File is locked/in use? Read-only drive?");
-    }
-    if (run.mkdir_failed) {
-        if (run.target_drive == 'A' || run.target_drive == 'B')
-            status_at(23, std::string("Error: Disk in drive ") + run.target_drive +
-                              " is write protected.");
-        else if (run.target_drive > 'C')
-            status_at(23, "Error: Can't make directory. 'read-only' drive?");
-    }
-    if (run.aborted_at_file || run.last_result == COPY_ABORTED) {
-        status_at(23, "Aborted by user.");
-        reload_other_panel();
-    }
-    switch (run.outcome) {
-    case ABORTED:
-        status_at(23, "Aborted by user.");
-        reload_other_panel();
-        break;
-    case LISTING_FAILED: status_at(23, "System error: Unexpected end of dir! Not FAT system?"); break;
-    case TARGET_NOT_READY: status_at(23, "Error: Target drive not ready!"); break;
-    case SOURCE_NOT_READY: status_at(23, "Error: Source drive not ready!"); break;
-    case INTO_ITSELF: status_at(23, "Error: Can't move whole directory in to itself!"); break;
-    case ILLEGAL_MOVE: status_at(23, "Error: Illegal move."); break;
-    case OK:
-        if (!run.mkdir_failed && !run.delete_failed && !run.aborted_at_file &&
-            run.last_result == COPY_OK)
-            status_at(23, "Status: Moved " + std::to_string(run.dirs) + " dirs and " +
-                              std::to_string(run.files) + " files = " +
-                              std::to_string(run.bytes) + " bytes.");
-        break;
-    }
+    show_transfer_end({run.outcome, run.mkdir_failed, run.delete_failed, run.aborted_at_file,
+                       run.last_result, run.source_drive, run.target_drive, run.dirs, run.files,
+                       run.bytes},
+                      MOVE_TEXTS);
     change_drive(path_drive(run.saved));
     dos_chdir(run.saved);
     status_timer = 0;

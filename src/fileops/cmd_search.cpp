@@ -27,14 +27,14 @@ void lower_in_place(std::string& s)
             c = static_cast<char>(c - 'A' + 'a');
 }
 
-struct Parts {
+struct BaseAndExtension {
     std::string base, ext;
     bool has_ext = false;
 };
 
-Parts split_pattern(const std::string& pattern)
+BaseAndExtension split_pattern(const std::string& pattern)
 {
-    Parts p;
+    BaseAndExtension p;
     size_t dot = pattern.find('.');
     if (dot == std::string::npos) {
         p.base = pattern;
@@ -46,9 +46,9 @@ Parts split_pattern(const std::string& pattern)
     return p;
 }
 
-Parts split_name(const std::string& name)
+BaseAndExtension split_name(const std::string& name)
 {
-    Parts p;
+    BaseAndExtension p;
     size_t dot = name.find('.');
     if (dot == std::string::npos) {
         p.base = name.substr(0, name.find(' '));
@@ -260,8 +260,8 @@ int search_match(std::string& pattern, std::string& name)
 {
     lower_in_place(pattern);
     lower_in_place(name);
-    const Parts pat = split_pattern(pattern);
-    const Parts nm = split_name(name);
+    const BaseAndExtension pat = split_pattern(pattern);
+    const BaseAndExtension nm = split_name(name);
     if (!part_matches(nm.base, pat.base))
         return 0;
     if (!pat.has_ext)

@@ -200,3 +200,42 @@ bool name_is_plain(std::string_view name)
         return false;
     return name.find_first_of("\\/:") == std::string_view::npos;
 }
+
+void show_transfer_end(const TransferEnd& e, const TransferTexts& t)
+{
+    if (e.delete_failed) {
+        if (e.source_drive == 'A' || e.source_drive == 'B')
+            status_at(23, std::string("Error: Disk in drive ") + e.source_drive +
+                              " is write protected.");
+        else
+            status_at(23, "Error: Can't delete file. File is locked/in use? Read-only drive?");
+    }
+    if (e.mkdir_failed) {
+        if (e.target_drive == 'A' || e.target_drive == 'B')
+            status_at(23, std::string("Error: Disk in drive ") + e.target_drive +
+                              " is write protected.");
+        else if (e.target_drive > 'C')
+            status_at(23, t.mkdir_refused);
+    }
+    if (e.aborted_at_file || e.last_result == COPY_ABORTED) {
+        status_at(23, "Aborted by user.");
+        reload_other_panel();
+    }
+    switch (e.outcome) {
+    case TransferOutcome::ABORTED:
+        status_at(23, "Aborted by user.");
+        reload_other_panel();
+        break;
+    case TransferOutcome::LISTING_FAILED: status_at(23, t.listing_failed); break;
+    case TransferOutcome::TARGET_NOT_READY: status_at(23, "Error: Target drive not ready!"); break;
+    case TransferOutcome::SOURCE_NOT_READY: status_at(23, "Error: Source drive not ready!"); break;
+    case TransferOutcome::INTO_ITSELF: status_at(23, t.into_itself); break;
+    case TransferOutcome::ILLEGAL_MOVE: status_at(23, "Error: Illegal move."); break;
+    case TransferOutcome::OK:
+        if (!e.mkdir_failed && !e.delete_failed && !e.aborted_at_file && e.last_result == COPY_OK)
+            status_at(23, std::string("Status: ") + t.done + " " + std::to_string(e.dirs) +
+                              " dirs and " + std::to_string(e.files) + " files = " +
+                              std::to_string(e.bytes) + " bytes.");
+        break;
+    }
+}

@@ -91,3 +91,26 @@ bool name_is_plain(std::string_view name);
 
 // Upper-case ASCII copy.
 std::string upper_text(std::string_view s);
+
+// How a copy or a move ended, and the closing status line that says so: the
+// standing errors first (a source that could not be deleted, a folder that
+// could not be made, an Escape), then the outcome or the totals.
+enum class TransferOutcome {
+    OK, ABORTED, LISTING_FAILED, TARGET_NOT_READY, SOURCE_NOT_READY, ILLEGAL_MOVE, INTO_ITSELF
+};
+struct TransferEnd {
+    TransferOutcome outcome = TransferOutcome::OK;
+    bool mkdir_failed = false, delete_failed = false, aborted_at_file = false;
+    CopyResult last_result = COPY_OK;
+    char source_drive = 0, target_drive = 0;
+    int64_t dirs = 0, files = 0;
+    uint64_t bytes = 0;
+};
+// The words that differ between the two commands.
+struct TransferTexts {
+    const char* done;              // "Copied", "Moved"
+    const char* mkdir_refused;     // a folder not made on a drive past C:
+    const char* listing_failed;
+    const char* into_itself;
+};
+void show_transfer_end(const TransferEnd& e, const TransferTexts& t);

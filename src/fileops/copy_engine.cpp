@@ -22,7 +22,6 @@ uint64_t copy_last_size = 0;
 
 namespace {
 
-constexpr uint8_t KEPT_ATTRIBUTES = 0x27;   // read-only, hidden, system, archive
 constexpr uint64_t PERCENT_MS = 10;         // the percentage is drawn at most this often
 
 struct Percentage {

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 
+// The attributes a copy carries over: read-only, hidden, system, archive.
+constexpr uint8_t KEPT_ATTRIBUTES = 0x27;
+
 #include "dos/dir.h"
 
 enum CopyResult : int {
