@@ -178,7 +178,7 @@ TEST_F(LoopTest, CountersAtTheirLargestValues)
     settings.status_delay = INT32_MAX;
     settings.blank_time = INT32_MAX;
     clamp_settings(settings);
-    run(1);     // the pointer stands where the loop last saw it
+    run(1);                             // the loop notes where the pointer is
     status_timer = INT32_MAX - 1;
     idle_passes = INT32_MAX - 1;
     run(3);

@@ -51,6 +51,43 @@ TEST_F(ScreenTest, FillRectClipsAtRightAndBottom)
     }
 }
 
+// Every operation that writes the frame marks what it wrote, cut as it cut
+// the drawing, so the window need look at nothing else; reading marks nothing.
+TEST_F(ScreenTest, DrawingMarksWhatItWrote)
+{
+    static uint8_t block[17 * 17] = {};
+    struct Case {
+        const char* what;
+        void (*draw)();
+        FrameRect marked;
+    } cases[] = {
+        {"fill", [] { fill_rect(10, 20, 30, 4, 9); }, {10, 20, 40, 24}},
+        {"fill cut", [] { fill_rect(630, 470, 20, 20, 9); }, {630, 470, 640, 480}},
+        {"fill outside", [] { fill_rect(640, 0, 5, 5, 9); }, {}},
+        {"block", [] { put_block(block, 3, 4, 5, 6, 17); }, {3, 4, 8, 10}},
+        {"sprite", [] { put_sprite(MainPicture, 600, 470, 17, 17); }, {600, 470, 617, 480}},
+        {"line", [] { vline(100, 470, 20, 9); }, {100, 470, 101, 480}},
+        {"picture", [] { show_picture(MainPicture); }, {0, 0, 640, 480}},
+        {"read", [] { get_block(block, 0, 0, 17, 17); }, {}},
+        {"two", [] { fill_rect(10, 10, 5, 5, 9); fill_rect(100, 200, 1, 1, 9); }, {10, 10, 101, 201}},
+        {"text", [] { draw_text(23, 3, "ab", INK, PAPER); }, {23, 3, 39, 15}},
+    };
+    for (const Case& c : cases) {
+        plat_take_frame_marks();
+        c.draw();
+        const FrameRect m = plat_take_frame_marks();
+        if (c.marked.empty()) {
+            EXPECT_TRUE(m.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(m.x0, c.marked.x0) << c.what;
+        EXPECT_EQ(m.y0, c.marked.y0) << c.what;
+        EXPECT_EQ(m.x1, c.marked.x1) << c.what;
+        EXPECT_EQ(m.y1, c.marked.y1) << c.what;
+        EXPECT_TRUE(plat_take_frame_marks().empty()) << c.what;
+    }
+}
+
 TEST_F(ScreenTest, PutBlockResultAndStride)
 {
     uint8_t src[4 * 3];

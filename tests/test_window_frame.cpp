@@ -56,6 +56,26 @@ TEST(WindowFrame, FrameFillsThePictureRowByRow)
     EXPECT_EQ(p.at(PIC_W, 0), 0x12345678u);   // beyond the row: untouched
 }
 
+// A changed part is painted where the whole painting puts it, and nothing
+// around it is touched.
+TEST(WindowFrame, PartOfTheFrameMatchesTheWhole)
+{
+    std::vector<uint8_t> frame(PIC_W * PIC_H);
+    for (int i = 0; i < PIC_W * PIC_H; ++i)
+        frame[i] = uint8_t(i * 7 + i / PIC_W);
+    uint32_t lut[256];
+    grey_lut(lut);
+    Picture whole, part;
+    paint_frame(frame.data(), lut, whole.px.data(), Picture::PITCH);
+    const int x = 600, y = 470, w = 40, h = 10;
+    paint_frame_part(frame.data(), lut, part.px.data() + y * Picture::PITCH + x, Picture::PITCH, x, y, w, h);
+    for (int py = 0; py < PIC_H; ++py)
+        for (int px = 0; px < PIC_W; ++px) {
+            const bool inside = px >= x && px < x + w && py >= y && py < y + h;
+            ASSERT_EQ(part.at(px, py), inside ? whole.at(px, py) : 0x12345678u) << px << "," << py;
+        }
+}
+
 TEST(WindowFrame, BlankerFrameIsDoubledBetweenBlackBands)
 {
     std::vector<uint8_t> frame(320 * 200);

@@ -43,11 +43,18 @@ struct Backend {
 extern const Backend sdl_backend;
 extern const Backend headless_backend;
 
+// A rectangle of the frame, [x0, x1) x [y0, y1); empty when x0 >= x1.
+struct FrameRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
 // Shared state the backends read.
 struct PlatformState {
     int mode = 0x03;
     const uint8_t* frame = nullptr;       // set by plat_set_frame
     int frame_w = 640, frame_h = 480;
+    FrameRect marked;                     // changed since a backend last took the marks
     uint8_t palette[768] = {};            // 8-bit components as given
     bool palette_dirty = true;
     bool close_requested = false;
@@ -71,6 +78,8 @@ void plat_push_key(uint16_t word);
 // Takes the next key the user typed; false when none waits (no Esc stands
 // in for a closed window here).
 bool plat_key_pop(uint16_t& word);
+// What was marked changed in the frame since the last call, which clears it.
+FrameRect plat_take_frame_marks();
 // Whether a key stands in the queue (the window's close adds none here).
 bool plat_keys_waiting();
 // The working directory, ending in '/' ("" when it cannot be read).

@@ -66,7 +66,11 @@ void plat_set_palette(const uint8_t* rgb);
 const uint8_t* plat_palette();
 
 // The frame the next retrace shows: 640x480 in mode 0x101, 320x200 in 0x13.
+// The whole frame counts as changed.
 void plat_set_frame(const uint8_t* pixels, int width, int height);
+// The program changed this rectangle of the frame; the window looks at what
+// was marked since its last showing instead of at the whole frame.
+void plat_mark_frame(int x, int y, int width, int height);
 
 // False while the window cannot be seen at all (minimised or hidden), so a
 // picture that changes every pass need not be computed. Headless: true.

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -102,6 +103,32 @@ void plat_set_frame(const uint8_t* pixels, int width, int height)
     plat.frame = pixels;
     plat.frame_w = width;
     plat.frame_h = height;
+    plat.marked = FrameRect{0, 0, width, height};
+}
+
+void plat_mark_frame(int x, int y, int width, int height)
+{
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + std::max(width, 0), plat.frame_w);
+    const int y1 = std::min(y + std::max(height, 0), plat.frame_h);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    FrameRect& m = plat.marked;
+    if (m.empty()) {
+        m = FrameRect{x0, y0, x1, y1};
+        return;
+    }
+    m.x0 = std::min(m.x0, x0);
+    m.y0 = std::min(m.y0, y0);
+    m.x1 = std::max(m.x1, x1);
+    m.y1 = std::max(m.y1, y1);
+}
+
+FrameRect plat_take_frame_marks()
+{
+    const FrameRect m = plat.marked;
+    plat.marked = FrameRect{};
+    return m;
 }
 
 bool plat_frame_visible()

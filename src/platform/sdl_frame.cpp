@@ -19,11 +19,17 @@ void palette_lut(const uint8_t* rgb, uint32_t lut[256])
 
 void paint_frame(const uint8_t* frame, const uint32_t lut[256], uint32_t* out, int pitch)
 {
-    for (int y = 0; y < PIC_H; ++y) {
-        const uint8_t* src = frame + y * PIC_W;
-        uint32_t* dst = out + y * pitch;
-        for (int x = 0; x < PIC_W; ++x)
-            dst[x] = lut[src[x]];
+    paint_frame_part(frame, lut, out, pitch, 0, 0, PIC_W, PIC_H);
+}
+
+void paint_frame_part(const uint8_t* frame, const uint32_t lut[256], uint32_t* out, int pitch, int x,
+                      int y, int w, int h)
+{
+    for (int r = 0; r < h; ++r) {
+        const uint8_t* src = frame + (y + r) * PIC_W + x;
+        uint32_t* dst = out + r * pitch;
+        for (int c = 0; c < w; ++c)
+            dst[c] = lut[src[c]];
     }
 }
 

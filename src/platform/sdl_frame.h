@@ -16,6 +16,10 @@ void palette_lut(const uint8_t* rgb, uint32_t lut[256]);
 
 // out is the 640x480 picture, `pitch` pixels from one row to the next.
 void paint_frame(const uint8_t* frame, const uint32_t lut[256], uint32_t* out, int pitch);
+// Only the rectangle at (x, y) of w x h pixels; `out` is where the
+// rectangle's first pixel goes.
+void paint_frame_part(const uint8_t* frame, const uint32_t lut[256], uint32_t* out, int pitch, int x,
+                      int y, int w, int h);
 // The 320x200 frame doubled to 640x400, black bands above and below.
 void paint_blanker(const uint8_t* frame, const uint32_t lut[256], uint32_t* out, int pitch);
 void paint_black(uint32_t* out, int pitch);

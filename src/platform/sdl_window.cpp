@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@ enum class TextUse { FREE, PAIR, SWALLOW };
 struct Shown {
     int what = -1;                     // Content below; -1 = nothing yet
     std::vector<uint8_t> frame;
+    FrameRect to_upload;               // the part of the frame the picture lacks
     uint8_t palette[768] = {};
     uint8_t cells[CON_ROWS][CON_COLS] = {};
     uint8_t attrs[CON_ROWS][CON_COLS] = {};
@@ -87,23 +89,67 @@ bool cursor_visible()
     return plat.cursor_on && plat.cur_x >= 0 && plat.cur_x < CON_COLS && plat.cur_y >= 0 && plat.cur_y < CON_ROWS;
 }
 
+FrameRect whole_frame()
+{
+    return FrameRect{0, 0, plat.frame_w, plat.frame_h};
+}
+
+void add_to_upload(const FrameRect& r)
+{
+    FrameRect& u = win.shown.to_upload;
+    if (u.empty()) {
+        u = r;
+        return;
+    }
+    u = FrameRect{std::min(u.x0, r.x0), std::min(u.y0, r.y0), std::max(u.x1, r.x1), std::max(u.y1, r.y1)};
+}
+
+// Takes over the rows of the rectangle that differ from what the window
+// shows; returns whether there were any.
+bool take_frame_rows(const FrameRect& r)
+{
+    Shown& s = win.shown;
+    const int w = plat.frame_w;
+    const size_t n = static_cast<size_t>(r.x1 - r.x0);
+    int top = r.y1, bottom = r.y0;
+    for (int y = r.y0; y < r.y1; ++y) {
+        const uint8_t* now = plat.frame + static_cast<size_t>(y) * w + r.x0;
+        uint8_t* shown = s.frame.data() + static_cast<size_t>(y) * w + r.x0;
+        if (std::memcmp(shown, now, n) != 0) {
+            std::memcpy(shown, now, n);
+            top = std::min(top, y);
+            bottom = y + 1;
+        }
+    }
+    if (top >= bottom)
+        return false;
+    add_to_upload(FrameRect{r.x0, top, r.x1, bottom});
+    return true;
+}
+
 // Compares what the program shows now with what the window shows, and
-// takes the new state over when they differ.
+// takes the new state over when they differ. Of the frame only the part
+// the drawing operations marked is looked at (the blanker's frame, which
+// nothing marks, is small and looked at whole).
 bool take_changes(Content c)
 {
     Shown& s = win.shown;
+    const FrameRect marked = plat_take_frame_marks();
     bool changed = s.what != c;
     s.what = c;
     if (c == C_FRAME || c == C_BLANKER) {
-        size_t n = static_cast<size_t>(plat.frame_w) * plat.frame_h;
-        if (s.frame.size() != n || std::memcmp(s.frame.data(), plat.frame, n) != 0) {
-            s.frame.assign(plat.frame, plat.frame + n);
-            changed = true;
-        }
+        const size_t n = static_cast<size_t>(plat.frame_w) * plat.frame_h;
         if (std::memcmp(s.palette, plat.palette, sizeof s.palette) != 0) {
             std::memcpy(s.palette, plat.palette, sizeof s.palette);
             changed = true;
         }
+        if (changed || s.frame.size() != n) {
+            s.frame.assign(plat.frame, plat.frame + n);
+            s.to_upload = whole_frame();
+            return true;
+        }
+        const FrameRect r = c == C_BLANKER ? whole_frame() : marked;
+        return !r.empty() && take_frame_rows(r);
     } else if (c == C_CONSOLE) {
         if (std::memcmp(s.cells, plat.console, sizeof s.cells) != 0 ||
             std::memcmp(s.attrs, plat.console_attr, sizeof s.attrs) != 0) {
@@ -122,18 +168,28 @@ bool take_changes(Content c)
     return changed;
 }
 
+// Paints what changed into the picture: the changed part of the frame, or
+// all of any other content.
 void upload(Content c)
 {
     void* pixels = nullptr;
     int pitch_bytes = 0;
-    if (SDL_LockTexture(win.texture, nullptr, &pixels, &pitch_bytes) != 0)
+    FrameRect part = whole_frame();
+    if (c == C_FRAME && !win.shown.to_upload.empty())
+        part = win.shown.to_upload;
+    win.shown.to_upload = FrameRect{};
+    const bool whole = c != C_FRAME || (part.x0 == 0 && part.y0 == 0 && part.x1 == PIC_W && part.y1 == PIC_H);
+    SDL_Rect rect{part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0};
+    if (SDL_LockTexture(win.texture, whole ? nullptr : &rect, &pixels, &pitch_bytes) != 0)
         return;
     uint32_t* out = static_cast<uint32_t*>(pixels);
     int pitch = pitch_bytes / 4;
     uint32_t lut[256];
     palette_lut(win.shown.palette, lut);
     switch (c) {
-    case C_FRAME: paint_frame(win.shown.frame.data(), lut, out, pitch); break;
+    case C_FRAME:
+        paint_frame_part(win.shown.frame.data(), lut, out, pitch, rect.x, rect.y, rect.w, rect.h);
+        break;
     case C_BLANKER: paint_blanker(win.shown.frame.data(), lut, out, pitch); break;
     case C_CONSOLE: {
         ConsoleView v{win.shown.cells, plat.font, win.shown.cur_x, win.shown.cur_y,
@@ -415,26 +471,23 @@ bool fit_window_with_borders()
     return true;
 }
 
-// A GL driver that draws with the CPU (no graphics card, a virtual machine,
-// a virtual X server) costs several times what the plain software renderer
-// costs for the same picture.
-bool gl_draws_on_cpu(SDL_Renderer* r)
+// The renderer: the one the user names in SDL_RENDER_DRIVER, else SDL's own
+// software renderer. The picture is 640x480 at an integer scale and only
+// its changed parts are painted, which the CPU does as fast as it hands
+// them to a GL driver; a GL driver would load its libraries and threads
+// (tens of megabytes), and whether it draws with the graphics card or with
+// the CPU cannot be known without making a context. The list of drivers
+// says which exist without starting any.
+int renderer_index()
 {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(r, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-        return false;
-    using GetString = const unsigned char* (*)(unsigned);
-    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (!get_string)
-        return false;
-    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
-    const char* name = reinterpret_cast<const char*>(get_string(GL_RENDERER_NAME));
-    if (!name)
-        return false;
-    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
-        if (std::strstr(name, soft))
-            return true;
-    return false;
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+        return -1;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "software") == 0)
+            return i;
+    }
+    return -1;
 }
 
 bool open_window(int scale, Uint32 flags)
@@ -446,20 +499,9 @@ bool open_window(int scale, Uint32 flags)
     return win.window != nullptr;
 }
 
-// The best renderer the host has, unless that is GL drawn by the CPU: then
-// a fresh window without GL and the plain software renderer. A renderer the
-// user names in SDL_RENDER_DRIVER is taken as it is.
-bool create_renderer(int scale, Uint32 flags)
+bool create_renderer()
 {
-    win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-    if (win.renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && gl_draws_on_cpu(win.renderer)) {
-        SDL_DestroyRenderer(win.renderer);
-        win.renderer = nullptr;
-        SDL_DestroyWindow(win.window);
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (!open_window(scale, flags))
-            return false;
-    }
+    win.renderer = SDL_CreateRenderer(win.window, renderer_index(), 0);
     if (!win.renderer)
         win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
     return win.renderer != nullptr;
@@ -485,6 +527,10 @@ int sdl_init()
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The software renderer draws into the window's own surface, not into
+    // a GL texture standing in for it.
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return init_failed("cannot start the video system");
     int scale = default_scale();
@@ -493,7 +539,7 @@ int sdl_init()
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (!open_window(scale, flags))
         return init_failed("cannot open the window");
-    if (!create_renderer(scale, flags))
+    if (!create_renderer())
         return init_failed("cannot draw in the window");
     SDL_ShowWindow(win.window);
     win.border_checks = BORDER_CHECKS;

@@ -14,6 +14,9 @@ ModeInfo mode_info;
 
 static int window_position = 123456;
 
+// Every operation that writes the frame marks what it wrote for the window,
+// which then looks at that part only.
+
 // Cuts a rectangle at the right and bottom edges; false when nothing is left.
 static bool clip(int x, int y, int& w, int& h)
 {
@@ -32,6 +35,7 @@ void fill_rect(int x, int y, int w, int h, int colour)
         return;
     for (int r = 0; r < h; r++)
         std::memset(screen + (y + r) * SCREEN_W + x, colour, w);
+    plat_mark_frame(x, y, w, h);
 }
 
 int put_block(const uint8_t* source, int x, int y, int w, int h, int stride)
@@ -40,6 +44,7 @@ int put_block(const uint8_t* source, int x, int y, int w, int h, int stride)
         return 1;
     for (int r = 0; r < h; r++)
         std::memcpy(screen + (y + r) * SCREEN_W + x, source + r * stride, w);
+    plat_mark_frame(x, y, w, h);
     return 0;
 }
 
@@ -64,6 +69,7 @@ int put_sprite(const uint8_t* source, int x, int y, int w, int h)
             if (s[c])
                 d[c] = s[c];
     }
+    plat_mark_frame(x, y, w, h);
     return 0;
 }
 
@@ -75,11 +81,13 @@ void vline(int x, int y, int length, int colour)
         length = SCREEN_H - y;
     for (int r = 0; r < length; r++)
         screen[(y + r) * SCREEN_W + x] = static_cast<uint8_t>(colour);
+    plat_mark_frame(x, y, 1, length);
 }
 
 void show_picture(const uint8_t* picture)
 {
     std::memcpy(screen, picture, SCREEN_BYTES);
+    plat_mark_frame(0, 0, SCREEN_W, SCREEN_H);
 }
 
 void save_screen()
