@@ -470,3 +470,21 @@ int main(int argc, char** argv)
     catch_stops();
     return finish(adapter_main(argc, argv));
 }
+
+int append_operands(std::vector<std::string>& args, const std::vector<std::string>& operands,
+                    char marker, std::vector<std::string>& lists)
+{
+    for (size_t i = 1; i < operands.size(); i++) {
+        const std::string& a = operands[i];
+        if (a.size() > 1 && a[0] == marker) {
+            std::string host_list;
+            if (translate_list(a.substr(1), absolute_path(""), host_list) != 0)
+                return 2;
+            lists.push_back(host_list);
+            args.push_back(marker + host_list);
+        } else {
+            args.push_back(a);
+        }
+    }
+    return 0;
+}

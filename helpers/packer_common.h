@@ -69,6 +69,12 @@ int extract_staged(const std::string& target, bool overwrite,
 // fresh temporary file whose name it returns in host_list. Lines naming
 // nothing are reported and left out. 0, or -1 with the reason printed.
 int translate_list(const std::string& list, const std::string& dir, std::string& host_list);
+// Appends operands[1..] (the names after the archive) to a packer's
+// arguments. An operand starting with `marker` names a list file: its
+// translated host copy goes in its place, and the copy's path into `lists`
+// for removal once the packer is done. 0, or 2 when a list could not be read.
+int append_operands(std::vector<std::string>& args, const std::vector<std::string>& operands,
+                    char marker, std::vector<std::string>& lists);
 // The host path (relative to dir) of one relative DOS path; "" when a part of
 // it names nothing. A part matches a host name exactly, else an 8.3 name of
 // that folder, else a host name without regard to case.

@@ -122,21 +122,7 @@ int adapter_main(int argc, char** argv)
     std::vector<std::string> args = {"arj", command};
     args.insert(args.end(), switches.begin(), switches.end());
     args.push_back(archive);
-    int result = 0;
-    for (size_t i = 1; i < operands.size() && result == 0; i++) {
-        const std::string& a = operands[i];
-        if (a.size() > 1 && a[0] == '!') {
-            std::string host_list;
-            if (translate_list(a.substr(1), absolute_path(""), host_list) != 0) {
-                result = 2;
-                break;
-            }
-            lists.push_back(host_list);
-            args.push_back("!" + host_list);
-        } else {
-            args.push_back(a);
-        }
-    }
+    int result = append_operands(args, operands, '!', lists);
     if (result == 0) {
         ToolRun how;
         how.errors_to_output = verb == 'l' || verb == 'v';
