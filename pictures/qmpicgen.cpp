@@ -1,12 +1,15 @@
 // Draws the three picture files of the program:
 //   qmpicgen OUTDIR [CONFIG]                 writes qmdata1.dat, qmdata2.dat, qmdata3.dat
-//   qmpicgen --contact-sheet DIR [CONFIG]    writes PNG views of the composed screens
+//   qmpicsheet --contact-sheet DIR [CONFIG]  writes PNG views of the composed screens
+//                                            (the same program with the contact sheet)
 // CONFIG is the shipped QMANAGER.CFG: the pictures' palette carries its preset 1.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#if QM_CONTACT_SHEET
 #include "pictures/contact_sheet.h"
+#endif
 #include "pictures/palette.h"
 #include "pictures/pictures.h"
 #include "screen/pcx.h"
@@ -53,9 +56,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qmpicgen: cannot read %s\n", argv[first + 1]);
         return 1;
     }
+#if QM_CONTACT_SHEET
     const std::string config = argc == first + 2 ? argv[first + 1] : "";
     int result = sheet ? (write_contact_sheets(argv[first], presets, config) == 0 ? 0 : 1)
                        : write_pictures(argv[first], presets);
+#else
+    if (sheet) {
+        std::fprintf(stderr, "qmpicgen: the contact sheet is drawn by qmpicsheet\n");
+        return 2;
+    }
+    int result = write_pictures(argv[first], presets);
+#endif
     if (layout_errors > 0) {
         std::fprintf(stderr, "qmpicgen: %d texts do not fit their places\n", layout_errors);
         return 1;
