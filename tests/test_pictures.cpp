@@ -19,6 +19,7 @@
 #include "pictures/font8x12.h"
 #include "screen/pcx.h"
 #include "support/atlas_pieces.h"
+#include "support/qm_paths.h"
 
 namespace {
 
