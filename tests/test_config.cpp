@@ -11,6 +11,7 @@
 #include "config/config.h"
 #include "config/config_text.h"
 #include "dos/fs.h"
+#include "support/qm_paths.h"
 
 namespace fs = std::filesystem;
 

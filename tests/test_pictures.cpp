@@ -22,6 +22,7 @@
 #include "screen/layout.h"
 #include "screen/pcx.h"
 #include "support/atlas_pieces.h"
+#include "support/qm_paths.h"
 
 namespace {
 

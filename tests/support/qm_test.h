@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/qm_paths.h"
+
 struct TempDir {
     std::string path;
     TempDir();
