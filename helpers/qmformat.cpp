@@ -50,7 +50,7 @@ bool parse(int argc, char** argv, Request& r, std::string& why)
         } else if (r.letter == 0 && tool_drive_argument(a) != 0) {
             r.letter = tool_drive_argument(a);
         } else {
-            why = r.letter == 0 ? "Invalid drive specification " + a : "Too many parameters - " + a;
+            why = r.letter == 0 ? "Invalid drive name " + a : "Too many parameters - " + a;
             return false;
         }
     }

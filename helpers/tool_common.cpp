@@ -68,7 +68,7 @@ std::string tool_drive_problem(const DosDrive& d)
 {
     const std::string name = std::string(1, d.letter) + ":";
     if (!d.mapped)
-        return "Invalid drive specification " + name;
+        return "Invalid drive name " + name;
     if (dos_drive_status(d.letter) != 0)
         return "Drive " + name + " not ready";
     if (d.read_only)

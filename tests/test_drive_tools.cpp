@@ -436,7 +436,7 @@ TEST_F(ToolTest, FormatRefusesAndChangesNothing)
         {{"A:"}, "n\n", "Format cancelled. Nothing was changed."},
         {{"A:"}, "", "Format cancelled. Nothing was changed."},
         {{"E:"}, "y\n", "Drive E: not ready"},
-        {{"Q:"}, "y\n", "Invalid drive specification Q:"},
+        {{"Q:"}, "y\n", "Invalid drive name Q:"},
         {{"A:", "/x"}, "y\n", "Invalid switch - /x"},
         {{"A:", "/v:A.B"}, "y\n", "Invalid characters in volume label"},
         {{}, "y\n", "Required parameter missing"},
