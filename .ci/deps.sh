@@ -2,9 +2,9 @@
 # Installs the Debian packages the build, the program and the tests need,
 # when any of them is missing. Uses sudo when not run as root.
 set -euo pipefail
-PKGS=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev libvterm-dev
+PKGS=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev libvterm-dev zlib1g-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth clang
+      xvfb xauth clang console-setup-linux
       nano hexedit zip unzip arj unrar-free lhasa xdg-utils mpg123 alsa-utils)
 missing=()
 for p in "${PKGS[@]}"; do

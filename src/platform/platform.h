@@ -36,8 +36,9 @@ int plat_parse_options(int argc, char** argv);
 const char* plat_usage();
 
 // What the platform takes from the program above it, given before plat_init:
-// the 256 glyphs of 8x12 pixels (bit 7 leftmost) that the text console draws
-// with, and the encoder of the picture format that the headless front end
+// the program's 256 glyphs of 8x12 pixels (bit 7 leftmost), which the text
+// console draws, centred in its 8x16 cells, for the characters its console
+// font lacks (and for all when the font file is missing), and the encoder of the picture format that the headless front end
 // writes its screenshots in (pixels and 768 palette bytes to a file's bytes).
 using PlatGlyphs = const uint8_t (*)[12];
 using PlatPictureEncoder = std::vector<uint8_t> (*)(const uint8_t* pixels, int width,

@@ -12,11 +12,12 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/console_font.h"
 #include "platform/terminal.h"
 
 PlatformState plat;
 
-void plat_set_console_font(PlatGlyphs glyphs) { plat.font = glyphs; }
+void plat_set_console_font(PlatGlyphs glyphs) { console_font_set_own(glyphs); }
 void plat_set_picture_encoder(PlatPictureEncoder encode) { plat.encode_picture = encode; }
 
 static const Backend* backend = nullptr;
@@ -29,6 +30,7 @@ static std::deque<uint16_t> key_queue;
 int plat_init()
 {
     backend = plat_options.headless ? &headless_backend : &sdl_backend;
+    console_font_load(SYSTEM_CONSOLE_FONT);
     plat_console_clear();
     return backend->init();
 }
