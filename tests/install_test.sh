@@ -104,6 +104,10 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "
 chmod -R a-w "$prefix"
 before="$(snapshot "$prefix")"
 installed_user_checks prefix "$prefix/bin/qmanager"
+(cd "$work/elsewhere" && "${as_user[@]}" env -i HOME="$work/home-prefix" PATH=/usr/bin:/bin \
+    "$prefix/libexec/qmanager/qmlabel" C:WORK </dev/null >"$work/qmlabel.txt" 2>&1)
+check "prefix: a drive tool started by hand keeps the label in the user's drive map" \
+    grep -q "^C=.*,label=WORK$" "$work/home-prefix/.config/qmanager/QMDRIVES.CFG"
 check "prefix: nothing is written under the prefix" test "$before" = "$(snapshot "$prefix")"
 check "prefix: --version prints the version" \
     bash -c "'$prefix/bin/qmanager' --version | grep -qx 'qmanager [0-9][0-9.]*'"
@@ -135,6 +139,20 @@ check "portable: starts" started portable chosen.pcx
 check "portable: the preset is written beside the executable" grep -q "^cur_preset=3;" "$portable/QMANAGER.CFG"
 check "portable: no settings folder in the home" test ! -e "$work/home-portable/.config"
 
+# The same copy where its user may not write: the settings move to the home.
+if [ "$(id -u)" -eq 0 ]; then chown -R root:root "$portable"; else chmod -R a-w "$portable"; fi
+user_dir "$work/home-readonly"
+before="$(snapshot "$portable")"
+script readonly "wait 3
+$CHOOSE_PRESET_3
+screenshot chosen.pcx
+"
+run readonly "$work/home-readonly" "$portable/qmanager"
+check "read-only portable copy: starts" started readonly chosen.pcx
+check "read-only portable copy: the preset goes to the user's settings folder" \
+    grep -q "^cur_preset=3;" "$work/home-readonly/.config/qmanager/QMANAGER.CFG"
+check "read-only portable copy: nothing is written beside the executable" test "$before" = "$(snapshot "$portable")"
+
 echo "== the Debian package"
 rm -f "$build"/package/qmanager_*.deb
 if (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1); then
@@ -161,10 +179,10 @@ if (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1); then
     check "Recommends names the packers and editors" \
         bash -c "for p in zip unzip arj unar nano hexedit console-setup-linux; do [[ ', $recommends,' == *\", \$p,\"* ]] || exit 1; done"
     if [ "${QM_THROWAWAY_MACHINE:-}" = 1 ] && [ "$(id -u)" -eq 0 ]; then
-        if DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" >"$work/apt.log" 2>&1; then
+        if DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=300 "$deb" >"$work/apt.log" 2>&1; then
             ok "apt-get install ./$(basename "$deb")"
             installed_user_checks deb /usr/bin/qmanager
-            DEBIAN_FRONTEND=noninteractive apt-get remove -y qmanager >>"$work/apt.log" 2>&1
+            DEBIAN_FRONTEND=noninteractive apt-get remove -y -o DPkg::Lock::Timeout=300 qmanager >>"$work/apt.log" 2>&1
             check "apt-get remove qmanager" test ! -e /usr/bin/qmanager
         else
             cat "$work/apt.log"
