@@ -5,6 +5,7 @@ set -euo pipefail
 PKGS=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev libvterm-dev zlib1g-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth clang console-setup-linux
+      dpkg-dev lintian desktop-file-utils file
       nano hexedit zip unzip arj unrar-free lhasa xdg-utils mpg123 alsa-utils)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -18,7 +18,8 @@
 struct PlatformOptions {
     bool headless = false;
     std::string script;                 // headless script file ("" = none)
-    std::string program_dir;            // "" = directory of the executable
+    std::string program_dir;            // "" = found from the executable (platform/places.h)
+    std::string start_folder;           // absolute host folder for the left panel ("" = none)
     std::vector<std::string> drives;    // raw --drive values, "X=DIR[,label=L][,ro][,floppy]"
     int scale = 0;                      // 0 = largest integer factor that fits
     bool fullscreen = false;
@@ -50,7 +51,9 @@ void plat_set_picture_encoder(PlatPictureEncoder encode);
 int plat_init();
 void plat_shutdown();
 
-// Directory of the executable with a trailing '/', or --program-dir.
+// The folder of the pictures and shipped defaults with a trailing '/':
+// --program-dir, else beside the executable or in the installed layout
+// (platform/places.h).
 std::string plat_program_dir();
 
 // ---------------------------------------------------------------------------

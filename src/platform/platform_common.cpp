@@ -1,6 +1,6 @@
 // The platform state both front ends share: mode, frame, palette, the BIOS-like
 // key queue and the text console's cells. Host calls for the clock, memory
-// and the executable's path are here too.
+// are here too.
 #include <time.h>
 #include <unistd.h>
 
@@ -41,26 +41,6 @@ void plat_shutdown()
         backend->shutdown();
     backend = nullptr;
     std::fflush(stdout);
-}
-
-std::string plat_program_dir()
-{
-    std::string dir = plat_options.program_dir;
-    if (dir.empty()) {
-        char buf[4096];
-        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n > 0) {
-            buf[n] = 0;
-            dir = buf;
-            size_t slash = dir.rfind('/');
-            dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
-        } else {
-            dir = ".";
-        }
-    }
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir;
 }
 
 std::string plat_working_dir()
