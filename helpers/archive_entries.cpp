@@ -101,13 +101,50 @@ std::string base_name(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// unar takes RAR archives whose names differ in a number ("a4.rar",
+// "a5.rar") for volumes of one archive and then reads neither. A RAR archive
+// is read through a link of its own in a private folder, so that it is read
+// alone; the link and folder go when this does.
+struct ReadAlone {
+    std::string dir, link;
+    explicit ReadAlone(const std::string& archive)
+    {
+        const size_t dot = archive.rfind('.');
+        std::string ext = dot == std::string::npos ? "" : archive.substr(dot);
+        for (char& c : ext)
+            c = static_cast<char>(c | 0x20);
+        if (ext != ".rar")
+            return;
+        const char* tmp = std::getenv("TMPDIR");
+        dir = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/qm-rar-XXXXXX";
+        if (mkdtemp(dir.data()) == nullptr) {
+            dir.clear();
+            return;
+        }
+        link = dir + "/archive.rar";
+        if (symlink(archive.c_str(), link.c_str()) != 0)
+            link.clear();
+    }
+    ~ReadAlone()
+    {
+        if (!link.empty())
+            unlink(link.c_str());
+        if (!dir.empty())
+            rmdir(dir.c_str());
+    }
+    ReadAlone(const ReadAlone&) = delete;
+    ReadAlone& operator=(const ReadAlone&) = delete;
+    std::string path(const std::string& archive) const { return link.empty() ? archive : link; }
+};
+
 // Runs lsar with the arguments before the archive, confined to writing
 // nowhere; its output (and errors) in text.
 int run_lister(const std::vector<std::string>& switches, const std::string& archive, std::string& text)
 {
+    const ReadAlone alone(archive);
     std::vector<std::string> args = {"lsar"};
     args.insert(args.end(), switches.begin(), switches.end());
-    args.insert(args.end(), {"-nr", "--", archive});
+    args.insert(args.end(), {"-nr", "--", alone.path(archive)});
     ToolRun how;
     how.stdin_null = true;
     how.errors_to_output = true;
@@ -457,8 +494,9 @@ int extract_archive(const Extraction& x)
     return extract_staged(
         x.target, x.overwrite,
         [&](const std::string& stage) {
+            const ReadAlone alone(x.archive);
             std::vector<std::string> args = {"unar", "-q", "-nr", "-D", "-f", "-k", "skip",
-                                             "-o", stage, "--", x.archive};
+                                             "-o", stage, "--", alone.path(x.archive)};
             args.insert(args.end(), x.members.begin(), x.members.end());
             ToolRun how;
             how.stdin_null = true;

@@ -4,7 +4,7 @@
 //
 //   qmarj l|v ARCHIVE                  the listing (lsar -j, in our layout)
 //   qmarj t ARCHIVE                    lsar -t ARCHIVE
-//   qmarj x|e [-SW...] ARCHIVE TARGET [NAME...]
+//   qmarj x|e [-SW...] ARCHIVE [NAME...] TARGET
 //                                      the checked extraction into TARGET
 //                                      (e: without the archive's folders;
 //                                      -y replaces existing files)
