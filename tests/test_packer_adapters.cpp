@@ -274,12 +274,15 @@ TEST_F(PackerAdapters, HostileOrDamagedArchivesAreRefusedWhole)
         {"absolute", {abs, "abs"}, "its entry " + abs + " ", "has an absolute name"},
         // LHA names a link "lnk|target".
         {"link", {"lnk", outside, true}, "its entry lnk", "is a link"},
+        {"pipe", {"fifo", "", false, 010644}, "its entry fifo ", "is a pipe"},
+        {"device", {"dev", "", false, 020644}, "its entry dev ", "is a device"},
     };
     for (size_t f = 0; f < formats.size(); f++) {
         const Format& fmt = formats[f];
         for (const Case& c : cases) {
-            // ARJ has no link entries.
-            if (c.bad.link && std::string(fmt.ext) == "arj")
+            // ARJ has no link entries; pipes and devices are written in ZIP and RAR 4.
+            const bool zip_or_rar4 = fmt.make == zip_archive || fmt.make == rar4_archive;
+            if ((c.bad.link && std::string(fmt.ext) == "arj") || (c.bad.mode != 0 && !zip_or_rar4))
                 continue;
             const std::string name = std::string(c.what) + std::to_string(f) + "." + fmt.ext;
             SCOPED_TRACE(name);

@@ -78,7 +78,7 @@ std::string zip_archive(const std::vector<ArchiveMember>& members)
         put16(central, 0);           // disk
         put16(central, 0);           // internal attributes
         const bool folder = !m.name.empty() && m.name.back() == '/';
-        const uint32_t mode = m.link ? 0120777 : folder ? 040755 : 0100644;
+        const uint32_t mode = m.mode != 0 ? m.mode : m.link ? 0120777 : folder ? 040755 : 0100644;
         put32(central, mode << 16 | (folder ? 0x10 : 0));
         put32(central, offset);
         central += m.name;
@@ -261,7 +261,7 @@ std::string rar4_archive(const std::vector<ArchiveMember>& members)
         h += '\x14';                 // version 2.0
         h += '\x30';                 // stored
         put16(h, static_cast<uint32_t>(name.size()));
-        put32(h, m.link ? 0120777 : folder ? 040755 : 0100644);
+        put32(h, m.mode != 0 ? m.mode : m.link ? 0120777 : folder ? 040755 : 0100644);
         h += name;
         out += rar4_block(h);
         out += m.data;

@@ -9,6 +9,7 @@ struct ArchiveMember {
     std::string name;
     std::string data;           // the link's target for a link
     bool link = false;
+    unsigned mode = 0;          // another Unix file type (a pipe, a device) in ZIP and RAR 4
 };
 
 // A ZIP archive with stored members (links as Unix symbolic links).
