@@ -6,7 +6,7 @@ PKGS=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev libvterm-d
       googletest libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth clang console-setup-linux
       dpkg-dev lintian desktop-file-utils file
-      nano hexedit zip unzip arj unrar-free lhasa xdg-utils mpg123 alsa-utils)
+      nano hexedit zip unzip arj unar nlohmann-json3-dev xdg-utils mpg123 alsa-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -56,7 +56,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The programs the shipped configuration names: the packers behind the
 # adapters, the editor, the hex editor, and the console font.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "zip, unzip, arj, unrar-free, lhasa, unar, nano, hexedit, console-setup-linux")
+    "zip, unzip, arj, unar, nano, hexedit, console-setup-linux")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_OUTPUT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
