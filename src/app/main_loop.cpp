@@ -393,6 +393,9 @@ bool main_loop_pass()
 {
     read_mouse(mouse_x, mouse_y, mouse_buttons);
     int buttons = mouse_buttons;
+    if (mouse_wheel != 0)
+        if (int side = panel_side_at(mouse_x, mouse_y))
+            wheel_scroll(side, mouse_wheel);
 
     uint16_t word = bios_key_peek();
     if (word) {

@@ -1,5 +1,6 @@
 // Drawing a panel, making it active, scrolling it and re-reading it.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "screen/modal.h"
@@ -273,6 +274,37 @@ void scroll_panel(int side, int down, int32_t count)
     draw_scroll_bar(side, t.top, t.height, 0);
     draw_panel_rows(side, p.first_visible);
     draw_pointer();
+}
+
+int panel_side_at(int x, int y)
+{
+    for (int side = 1; side <= 2; ++side) {
+        const Rect& rows = PANEL_AREA[side];
+        const Rect& track = SCROLL_TRACK[side];
+        if (x >= rows.x && x < track.x + track.w && y >= rows.y && y < rows.y + rows.h)
+            return side;
+    }
+    return 0;
+}
+
+void wheel_scroll(int side, int notches)
+{
+    constexpr int ROWS_A_NOTCH = 3;
+    const int down = notches < 0 ? 1 : 0;
+    const int64_t rows = static_cast<int64_t>(std::abs(notches)) * ROWS_A_NOTCH;
+    if (settings.smooth_scroll != 1) {
+        scroll_panel(side, down, static_cast<int32_t>(std::min<int64_t>(rows, 99999)));
+        return;
+    }
+    const Panel& p = panels[side];
+    for (int64_t i = 0; i < rows && !plat_close_requested(); ++i) {
+        const int32_t before = p.first_visible;
+        scroll_panel(side, down, 1);
+        if (p.first_visible == before)
+            return;                     // at the end: no passes spent on nothing
+        if (i + 1 < rows)
+            wait_retrace();
+    }
 }
 
 namespace {

@@ -70,11 +70,19 @@ struct PlatformState {
     PlatGlyphs font = nullptr;            // console glyphs (nullptr: blank cells)
     bool key_sought = false;              // the program looked for a key and found none
     PlatPictureEncoder encode_picture = nullptr;
+    // Wheel notches not yet read (up > 0) and the screen pixel the pointer
+    // stood on at the last one.
+    int wheel = 0;
+    int wheel_x = 0, wheel_y = 0;
 };
 
 extern PlatformState plat;
 
 void plat_push_key(uint16_t word);
+// The wheel turned `notches` (up > 0) with the pointer at screen pixel (x, y).
+void plat_push_wheel(int notches, int x, int y);
+// Takes the notches waiting (0 when none) and where the pointer stood.
+int plat_take_wheel(int& x, int& y);
 // Takes the next key the user typed; false when none waits (no Esc stands
 // in for a closed window here).
 bool plat_key_pop(uint16_t& word);

@@ -91,6 +91,7 @@ struct MouseReport {
     int buttons = 0;       // bit 0 left, bit 1 right, bit 2 middle
     bool warp = false;     // the pointer must stand at (x, y), no glide
     int x = 0, y = 0;
+    int wheel = 0;         // wheel notches since the last report, up (away from the user) > 0
 };
 
 bool plat_mouse_present();

@@ -82,6 +82,7 @@ bool plat_mode_supported(int mode) { return backend && backend->mode_supported(m
 void plat_set_mode(int mode)
 {
     plat.mode = mode;
+    plat.wheel = 0;                     // a turn meant for the screen that goes
     if (mode == 0x03)
         term_reset();
     if (backend)
@@ -151,7 +152,32 @@ void plat_request_close() { plat.close_requested = true; }
 
 bool plat_mouse_present() { return backend && backend->mouse_present(); }
 
-MouseReport plat_read_mouse() { return backend ? backend->read_mouse() : MouseReport{}; }
+MouseReport plat_read_mouse()
+{
+    MouseReport r = backend ? backend->read_mouse() : MouseReport{};
+    int x, y;
+    r.wheel = plat_take_wheel(x, y);
+    return r;
+}
+
+// Notches are counted, not queued: a fast spin adds up and a reader takes
+// them all at once. The count is held to what any reader can use.
+void plat_push_wheel(int notches, int x, int y)
+{
+    constexpr int MOST = 1000;
+    plat.wheel = std::clamp(plat.wheel + std::clamp(notches, -MOST, MOST), -MOST, MOST);
+    plat.wheel_x = x;
+    plat.wheel_y = y;
+}
+
+int plat_take_wheel(int& x, int& y)
+{
+    const int n = plat.wheel;
+    plat.wheel = 0;
+    x = plat.wheel_x;
+    y = plat.wheel_y;
+    return n;
+}
 
 void plat_mouse_position(int x, int y)
 {

@@ -234,12 +234,15 @@ void hang_up(Run& r)
     }
 }
 
-// Passes the keys waiting in the queue to the program.
+// Passes the keys and wheel notches waiting to the program.
 void pass_keys()
 {
     uint16_t word;
     while (plat_key_pop(word))
         term_key(word);
+    int x, y;
+    if (int notches = plat_take_wheel(x, y))
+        term_wheel(notches, x, y);
     term_flush_input();
 }
 

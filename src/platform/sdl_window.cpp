@@ -61,6 +61,7 @@ struct Window {
     int border_checks = 0;             // passes left to look at the frame
     uint64_t last_poll_ms = 0;
     uint64_t last_show_ms = 0;
+    float wheel_rest = 0;              // part of a notch a touchpad has turned
 };
 
 Window win;
@@ -305,6 +306,23 @@ int button_bit(uint8_t b)
     return 0;
 }
 
+// A wheel turn, counted in whole notches (a touchpad turns in parts of one)
+// and handed over with the pointer's place.
+void wheel_turned(const SDL_MouseWheelEvent& w)
+{
+    float turn = w.preciseY;
+    if (w.direction == SDL_MOUSEWHEEL_FLIPPED)
+        turn = -turn;
+    win.wheel_rest += turn;
+    const int notches = static_cast<int>(win.wheel_rest);
+    if (notches == 0)
+        return;
+    win.wheel_rest -= static_cast<float>(notches);
+    int x = 0, y = 0;
+    pointer_host_screen(win.pointer, x, y);
+    plat_push_wheel(notches, x, y);
+}
+
 void window_event(const SDL_WindowEvent& w)
 {
     switch (w.event) {
@@ -349,6 +367,7 @@ void handle_event(const SDL_Event& e)
     case SDL_MOUSEBUTTONUP:
         pointer_button(win.pointer, button_bit(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
         break;
+    case SDL_MOUSEWHEEL: wheel_turned(e.wheel); break;
     }
 }
 
@@ -406,7 +425,7 @@ void sdl_wait_io(int fd, bool busy)
         win.last_show_ms = now;
     }
     uint16_t word;
-    if (busy || plat.close_requested || plat_key_peek(word))
+    if (busy || plat.close_requested || plat_key_peek(word) || plat.wheel != 0)
         return;
     pollfd p{fd, POLLIN, 0};
     poll(&p, 1, IO_LOOK_MS);
