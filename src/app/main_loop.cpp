@@ -391,6 +391,7 @@ static int left_click(int code)
 
 bool main_loop_pass()
 {
+    show_folder_in_title();
     read_mouse(mouse_x, mouse_y, mouse_buttons);
     int buttons = mouse_buttons;
     if (mouse_wheel != 0)

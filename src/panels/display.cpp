@@ -468,3 +468,20 @@ void reload_other_panel()
     if (!a.path.empty())
         change_drive(a.path[0]);
 }
+
+void reload_both_panels()
+{
+    reload_other_panel();
+    reload_active_panel();
+}
+
+void show_folder_in_title()
+{
+    if (active_panel != 1 && active_panel != 2)
+        return;
+    const std::string& path = active().path;
+    if (path.empty() || path == " ")
+        plat_set_title(TITLE_NAME);
+    else
+        plat_set_title(path + " - " + TITLE_NAME);
+}

@@ -128,6 +128,11 @@ void redraw_active_panel();
 void redraw_other_panel();
 void reload_active_panel();
 void reload_other_panel();
+// Both panels read again (the active one last, so its drive is current),
+// for after a program the user ran may have changed any folder.
+void reload_both_panels();
+// The window's title names the active panel's folder ("C:\WORK - qmanager").
+void show_folder_in_title();
 // The active-panel arrow between the panels.
 void draw_active_arrow();
 // Rows, thumb and bar from first_visible; with the summary when asked.

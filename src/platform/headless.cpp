@@ -66,6 +66,7 @@ struct MouseState {
 
 Script script;
 MouseState mouse;
+std::vector<std::string> titles;    // given by the program, for tests
 
 constexpr long MAX_PASSES_AFTER_END = 500000;
 // Passes a script waits at most for the program to read the mouse after a
@@ -414,12 +415,15 @@ bool headless_mode_supported(int mode) { return !(mode == 0x101 && plat_options.
 
 void headless_mode_changed(int) {}
 
+void headless_set_title(const char* utf8) { titles.emplace_back(utf8); }
+
 } // namespace
 
 void headless_set_script(const std::string& text, const std::string& folder)
 {
     script = Script{};
     mouse = MouseState{};
+    titles.clear();
     std::istringstream in(text);
     split_lines(in);
     script.folder = folder.empty() ? std::string("./") : folder + "/";
@@ -441,4 +445,8 @@ const Backend headless_backend = {
     nullptr,
     headless_wait_io,
     headless_io_end,
+    nullptr,
+    headless_set_title,
 };
+
+const std::vector<std::string>& headless_titles() { return titles; }

@@ -277,6 +277,13 @@ void run_until_end(Run& r)
         b->io_end();
 }
 
+// "nano - qmanager" for /usr/bin/nano.
+std::string program_title(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? path : path.substr(slash + 1)) + " - " + TITLE_NAME;
+}
+
 }  // namespace
 
 int plat_run_process(const PlatProcess& p)
@@ -322,7 +329,12 @@ int plat_run_process(const PlatProcess& p)
     if (r.pidfd.fd >= 0)
         watch(r, r.pidfd.fd);
     term_set_input_fd(r.master.fd);
+    // While it shows on the text screen the window is named after it.
+    const std::string title = plat.title;
+    if (plat.mode == 0x03)
+        plat_set_title(program_title(p.argv[0]));
     run_until_end(r);
+    plat_set_title(title);
     term_set_input_fd(-1);
     return r.status;
 }

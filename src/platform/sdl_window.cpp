@@ -20,7 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* TITLE = "Quenzor Manager v1.3";
 constexpr int64_t NS_PER_S = 1000000000;
 constexpr int TICKS_PER_S = 60;
 constexpr int LATE_TICKS = 3;          // later than this: start a new grid
@@ -511,7 +510,7 @@ int renderer_index()
 
 bool open_window(int scale, Uint32 flags)
 {
-    win.window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    win.window = SDL_CreateWindow(plat.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   PIC_W * scale, PIC_H * scale, flags | SDL_WINDOW_HIDDEN);
     if (win.window)
         SDL_SetWindowMinimumSize(win.window, PIC_W, PIC_H);
@@ -662,6 +661,12 @@ bool sdl_frame_visible()
            (SDL_GetWindowFlags(win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
 }
 
+void sdl_set_title(const char* utf8)
+{
+    if (win.window)
+        SDL_SetWindowTitle(win.window, utf8);
+}
+
 }  // namespace
 
 const Backend sdl_backend = {
@@ -680,4 +685,5 @@ const Backend sdl_backend = {
     sdl_wait_io,
     nullptr,
     sdl_frame_visible,
+    sdl_set_title,
 };
