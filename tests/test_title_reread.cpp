@@ -75,6 +75,9 @@ TEST_F(Title, NamesTheActiveFolderAndOnlyChangesWithIt)
 
 TEST_F(Title, NamesTheProgramOnTheTextScreenWhileItRuns)
 {
+    // Script lines to spare: a script at its end closes the window on a
+    // program that is slow to end.
+    headless_set_script("wait 100000\n", "");
     show_folder_in_title();
     PlatProcess p;
     p.argv = {QM_PROBE, "--exit", "0"};

@@ -218,7 +218,7 @@ TEST_F(TerminalWheel, ScriptWheelReachesTheRunningProgram)
     for (const Case& c : cases) {
         const int bytes = static_cast<int>((std::strlen(c.expected) - 5) / 3);
         headless_set_script("goto " + std::to_string(pixel_x(9)) + " " + std::to_string(pixel_y(3)) +
-                                "\nwait 1\nwheel down\nwait 20\n",
+                                "\nwait 1\nwheel down\nwait 100\n",
                             dir.path);
         plat.close_requested = false;
         plat_set_mode(0x03);
