@@ -172,8 +172,8 @@ struct TerminalWheel : ::testing::Test {
 };
 
 // The screen pixel inside a console cell (column and row counted from 0).
-int pixel_x(int col) { return col * GLYPH_W + GLYPH_W / 2; }
-int pixel_y(int row) { return CON_TOP + row * GLYPH_H + GLYPH_H / 2; }
+int pixel_x(int col) { return col * CELL_W + CELL_W / 2; }
+int pixel_y(int row) { return CON_TOP + row * CELL_H + CELL_H / 2; }
 
 }  // namespace
 

@@ -340,8 +340,8 @@ void term_wheel(int notches, int x, int y)
         return;
     }
     // The cell under the pointer; the wheel is the terminal's buttons 4 and 5.
-    const int row = std::clamp((y - CON_TOP) / GLYPH_H, 0, ROWS - 1);
-    const int col = std::clamp(x / GLYPH_W, 0, COLS - 1);
+    const int row = std::clamp((y - CON_TOP) / CELL_H, 0, ROWS - 1);
+    const int col = std::clamp(x / CELL_W, 0, COLS - 1);
     vterm_mouse_move(term.vt, row, col, VTERM_MOD_NONE);
     for (int i = 0; i < count; ++i)
         vterm_mouse_button(term.vt, up ? 4 : 5, true, VTERM_MOD_NONE);
