@@ -432,7 +432,7 @@ TEST_F(PackerAdapters, ListingHasOneLayoutForEveryFormat)
         {"ARC.RAR", rar5_archive(members), {"qmrar", "l"}, "3610A686"},
     };
     setenv("QM_DRIVES", ("C=" + dir.path + "\n").c_str(), 1);
-    setenv("QM_PROGRAM_DIR", QM_BIN_DIR, 1);
+    setenv("QM_SETTINGS_DIR", QM_BIN_DIR, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         put("Long Folder/" + c.name, c.bytes);
@@ -455,7 +455,7 @@ TEST_F(PackerAdapters, ListingHasOneLayoutForEveryFormat)
         EXPECT_EQ(r.output.find(dir.path), std::string::npos) << r.output;
     }
     unsetenv("QM_DRIVES");
-    unsetenv("QM_PROGRAM_DIR");
+    unsetenv("QM_SETTINGS_DIR");
 }
 
 TEST_F(PackerAdapters, StandInToolsGetTheTranslatedArguments)
