@@ -6,7 +6,7 @@
 // 2,000 entries vs ls -l. The commands run in process on a headless screen,
 // as the program runs them; the tools are started with posix_spawn.
 //
-//   bench_netfs [work folder] [delays in ms, e.g. 0,1,5] [rounds]
+//   bench_netfs [work folder] [delays in ms, e.g. 0,1,5] [rounds] [size|search|copy|delete|listing|all]
 //
 // The slow file system (qm_slowfs) is taken from beside this program. Prints
 // min and median of the rounds and the ratio tool / ours per delay.
@@ -181,6 +181,8 @@ int main(int argc, char** argv)
             delays.push_back(std::atoi(item.c_str()));
     }
     const int rounds = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
+    const std::string only = argc > 4 ? argv[4] : "all";
+    auto wanted = [&](const char* part) { return only == "all" || only == part; };
     const std::string slowfs = own_folder(argv[0]) + "/qm_slowfs";
     fs::remove_all(base);
     const std::string src = base + "/served", mnt = base + "/mnt", local = base + "/local";
@@ -205,10 +207,13 @@ int main(int argc, char** argv)
             del{"Delete vs rm -rf", {}, {}}, listing{"first listing vs ls -l", {}, {}};
         const std::string tree = mnt + "/TREE";
         for (int round = 0; round < rounds; round++) {
+            if (wanted("size")) {
             select_at("C:\\", "TREE", "D:\\");
             size.ours.push_back(seconds([] { cmd_dir_size(); }));
             size.theirs.push_back(seconds([&] { run_tool({"du", "-sb", tree}); }));
 
+            }
+            if (wanted("search")) {
             select_at("C:\\", "TREE", "D:\\");
             search.ours.push_back(seconds([] {
                 script("type X*.TXT\nkey enter\nwait 5\nkey esc\n");
@@ -216,6 +221,8 @@ int main(int argc, char** argv)
             }));
             search.theirs.push_back(seconds([&] { run_tool({"find", tree, "-iname", "x*.txt"}); }));
 
+            }
+            if (wanted("copy") || wanted("delete")) {
             fs::remove_all(local + "/TREE");
             select_at("C:\\", "TREE", "D:\\");
             copy_from.ours.push_back(seconds([] { cmd_copy(); }));
@@ -234,6 +241,8 @@ int main(int argc, char** argv)
             fs::remove_all(src + "/COPY");
             copy_to.theirs.push_back(seconds([&] { run_tool({"cp", "-r", local + "/COPY", mnt + "/COPY"}); }));
 
+            }
+            if (wanted("delete")) {
             // The copy just made on the slow drive is deleted, then made again for rm.
             select_at("C:\\", "COPY", "D:\\");
             del.ours.push_back(seconds([] { cmd_delete(); }));
@@ -241,8 +250,11 @@ int main(int argc, char** argv)
                 printf("the tree is still there!\n");
             fs::copy(local + "/COPY", src + "/COPY", fs::copy_options::recursive);
             del.theirs.push_back(seconds([&] { run_tool({"rm", "-rf", mnt + "/COPY"}); }));
+            }
             fs::remove_all(local + "/COPY");
+            fs::remove_all(src + "/COPY");
 
+            if (wanted("listing")) {
             forget_listings(mnt, local);
             active_panel = 1;
             panels[1].path = "C:\\BIG";
@@ -250,9 +262,11 @@ int main(int argc, char** argv)
             if (panels[1].entry_count < 2000)
                 printf("the listing is short: %d entries\n", panels[1].entry_count);
             listing.theirs.push_back(seconds([&] { run_tool({"ls", "-l", mnt + "/BIG"}); }));
+            }
         }
         for (const Figure* f : {&size, &search, &copy_from, &copy_to, &del, &listing})
-            report(delay, *f);
+            if (!f->ours.empty())
+                report(delay, *f);
         panels[1].path = "D:\\";
         panels[2].path = "D:\\";
         load_panel(1);

@@ -19,14 +19,36 @@
 // A subdirectory is opened relative to its parent's descriptor without
 // following a link: one swapped for a link since the listing was read is a
 // directory that cannot be opened.
+//
+// On a file system where every request is a round trip (dos_dir_remote) the
+// examinations of the next entries of a level run ahead on a small pool of
+// threads, at most WALK_IN_FLIGHT at a time; the walk takes each result in
+// listing order when it reaches the entry, so the steps see what they saw
+// before, one entry at a time, on the walk's own thread. An examination
+// running ahead is dropped (or waited for) before its directory is read
+// again or closed.
 #include "fileops/walk.h"
 
+#include <deque>
+#include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include "dos/fs.h"
+#include "fileops/walk_pool.h"
 
 namespace {
+
+WalkInFlight in_flight_mode = WalkInFlight::automatic;
+
+// An entry's examination running ahead of the walk.
+struct Ahead {
+    size_t index = 0;
+    int result = 0;
+    WalkEntry e;
+    std::shared_ptr<WalkPool::Job> job;
+};
 
 struct Level {
     DosDir dir;
@@ -35,12 +57,28 @@ struct Level {
     size_t pos = 0;           // next position in the listing
     int read = 0;             // entries handed out
     std::unordered_set<std::string> seen;   // consuming: names of earlier readings
+    WalkPool* pool = nullptr; // examinations run ahead (nullptr: one at a time)
+    std::deque<std::shared_ptr<Ahead>> ahead;   // in listing order
+    size_t issued_to = 0;     // positions below it were considered for running ahead
+
+    Level() = default;
+    Level(Level&&) = default;
+    Level& operator=(Level&&) = delete;
+    ~Level() { drop_ahead(); }
+    void drop_ahead()
+    {
+        for (const auto& a : ahead)
+            pool->drop(a->job);
+        ahead.clear();
+        issued_to = 0;
+    }
 };
 
 // Reads the level's listing afresh; the counting walk passes over as many
 // entries as it handed out before.
 int relist(Level& l, bool skip_handled)
 {
+    l.drop_ahead();
     if (int e = dos_dir_list(l.dir, l.list); e != 0)
         return e;
     l.pos = 0;
@@ -63,20 +101,25 @@ int reopen_counting(Level& l)
     return relist(l, true);
 }
 
-// Fills e from the entry at i of the level. 0, DOS_FILE_NOT_FOUND when it
-// vanished, or the error that kept it from being examined.
-int examine(const Level& l, size_t i, WalkDetail detail, WalkEntry& e)
+bool stat_needed(WalkDetail detail, DosKind kind)
 {
-    e.long_name = l.list.host(i);
-    e.name = l.list.alias(i);
+    return detail != WalkDetail::names || kind == DosKind::unknown || kind == DosKind::link;
+}
+
+// Fills e for the entry host (8.3 name alias, kind as the listing says) of
+// dir. 0, DOS_FILE_NOT_FOUND when it vanished, or the error that kept it from
+// being examined. Runs on a worker thread too: it touches only e and the host.
+int examine(const DosDir& dir, const std::string& host, const std::string& alias, DosKind kind,
+            WalkDetail detail, WalkEntry& e)
+{
+    e.long_name = host;
+    e.name = alias;
     e.attr = 0;
     e.size = 0;
     e.examined = false;
-    DosKind kind = l.list.kind(i);
     DosStat st;
-    const bool stat_needed = detail != WalkDetail::names || kind == DosKind::unknown || kind == DosKind::link;
-    if (stat_needed) {
-        if (int r = dos_stat_at(l.dir, e.long_name, st); r != 0) {
+    if (stat_needed(detail, kind)) {
+        if (int r = dos_stat_at(dir, e.long_name, st); r != 0) {
             e.kind = DosKind::unknown;
             e.is_symlink = false;
             return r;
@@ -90,7 +133,7 @@ int examine(const Level& l, size_t i, WalkDetail detail, WalkEntry& e)
     if (e.is_symlink) {
         // Shown as what it points to; never entered.
         DosStat target;
-        if (dos_stat_target_at(l.dir, e.long_name, target) != 0)
+        if (dos_stat_target_at(dir, e.long_name, target) != 0)
             return 0;   // dangling: a file of size 0 without attributes
         st = target;
     }
@@ -103,8 +146,53 @@ int examine(const Level& l, size_t i, WalkDetail detail, WalkEntry& e)
         e.attr |= DOS_ATTR_READONLY;
     e.size = looks == DosKind::file ? st.size : 0;
     if (detail == WalkDetail::everything)
-        e.attr = dos_attr_at(l.dir, e.long_name, st, !e.is_symlink);
+        e.attr = dos_attr_at(dir, e.long_name, st, !e.is_symlink);
     return 0;
+}
+
+bool passed_over(const Level& l, size_t i)
+{
+    return l.list.gone(i) || (!l.seen.empty() && l.seen.count(l.list.host(i)) != 0);
+}
+
+// Starts the examinations of the entries after the walk's position that
+// need the host, up to WALK_IN_FLIGHT running ahead.
+void run_ahead(Level& l, WalkDetail detail)
+{
+    if (l.issued_to < l.pos)
+        l.issued_to = l.pos;
+    while (l.ahead.size() < size_t(WALK_IN_FLIGHT) && l.issued_to < l.list.size()) {
+        const size_t i = l.issued_to++;
+        if (passed_over(l, i) || !stat_needed(detail, l.list.kind(i)))
+            continue;
+        auto a = std::make_shared<Ahead>();
+        a->index = i;
+        a->job = std::make_shared<WalkPool::Job>();
+        a->job->work = [a_raw = a.get(), &dir = l.dir, host = l.list.host(i), alias = l.list.alias(i),
+                        kind = l.list.kind(i), detail] {
+            a_raw->result = examine(dir, host, alias, kind, detail, a_raw->e);
+        };
+        l.ahead.push_back(a);
+        l.pool->submit(a->job);
+    }
+}
+
+// The entry at i examined: taken from the examinations running ahead when
+// it is there, else here.
+int examine_entry(Level& l, size_t i, WalkDetail detail, WalkEntry& e)
+{
+    while (!l.ahead.empty() && l.ahead.front()->index < i) {
+        l.pool->drop(l.ahead.front()->job);
+        l.ahead.pop_front();
+    }
+    if (!l.ahead.empty() && l.ahead.front()->index == i) {
+        std::shared_ptr<Ahead> a = std::move(l.ahead.front());
+        l.ahead.pop_front();
+        l.pool->wait(a->job);
+        e = std::move(a->e);
+        return a->result;
+    }
+    return examine(l.dir, l.list.host(i), l.list.alias(i), l.list.kind(i), detail, e);
 }
 
 // Next entry of a level into e; false when the directory is finished.
@@ -114,12 +202,12 @@ bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& e
     error = 0;
     for (;;) {
         while (l.pos < l.list.size()) {
+            if (l.pool != nullptr)
+                run_ahead(l, detail);
             const size_t i = l.pos++;
-            if (l.list.gone(i))
+            if (passed_over(l, i))
                 continue;
-            if (!l.seen.empty() && l.seen.count(l.list.host(i)) != 0)
-                continue;
-            const int r = examine(l, i, detail, e);
+            const int r = examine_entry(l, i, detail, e);
             if (r == DOS_FILE_NOT_FOUND)
                 continue;   // vanished since the reading
             l.read++;
@@ -153,8 +241,16 @@ WalkStep step(const Fn& fn, const Args&... args)
 
 }  // namespace
 
+void walk_set_in_flight(WalkInFlight mode)
+{
+    in_flight_mode = mode;
+}
+
 WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& steps)
 {
+    // Declared before the levels: their examinations end before the pool does.
+    std::optional<WalkPool> pool;
+    bool pool_decided = false;
     std::vector<Level> levels;
     // Room for every level up front: the steps hold pointers to the levels' directories.
     levels.reserve(WALK_MAX_LEVEL + 2);
@@ -184,6 +280,14 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
             if (opened != 0 || relist(l, false) != 0)
                 return WalkResult::open_failed;
             l.name = d.name;
+            if (!pool_decided) {
+                pool_decided = true;
+                if (in_flight_mode == WalkInFlight::always ||
+                    (in_flight_mode == WalkInFlight::automatic && !dos_faults_injected() &&
+                     dos_dir_remote(l.dir)))
+                    pool.emplace(WALK_IN_FLIGHT);
+            }
+            l.pool = pool ? &*pool : nullptr;
             d.dir = &l.dir;
             if (step(steps.opened, d) == WalkStep::stop)
                 return WalkResult::stopped;
