@@ -189,8 +189,12 @@ int examine_entry(Level& l, size_t i, WalkDetail detail, WalkEntry& e)
         std::shared_ptr<Ahead> a = std::move(l.ahead.front());
         l.ahead.pop_front();
         l.pool->wait(a->job);
-        e = std::move(a->e);
-        return a->result;
+        // A folder is looked at again as the walk reaches it: one that
+        // vanished or turned into a link meanwhile is met as it is now.
+        if (a->result != 0 || a->e.kind != DosKind::directory) {
+            e = std::move(a->e);
+            return a->result;
+        }
     }
     return examine(l.dir, l.list.host(i), l.list.alias(i), l.list.kind(i), detail, e);
 }
