@@ -57,7 +57,10 @@ static void proc_path(const char* path, char* out, size_t size)
 
 static void* slow_init(struct fuse_conn_info* conn, struct fuse_config* cfg)
 {
-    (void)conn;
+    // Lookups of different names in one folder run side by side, as a
+    // network server takes them.
+    if (conn->capable & FUSE_CAP_PARALLEL_DIROPS)
+        conn->want |= FUSE_CAP_PARALLEL_DIROPS;
     cfg->use_ino = 1;
     cfg->readdir_ino = 1;
     cfg->entry_timeout = 0;
@@ -385,6 +388,7 @@ int main(int argc, char** argv)
             struct fuse_loop_config* loop = fuse_loop_cfg_create();
             fuse_loop_cfg_set_max_threads(loop, 64);
             fuse_loop_cfg_set_idle_threads(loop, 64);
+            fuse_loop_cfg_set_clone_fd(loop, 1);
             rc = fuse_loop_mt(fuse, loop) == 0 ? 0 : 1;
             fuse_loop_cfg_destroy(loop);
             fuse_remove_signal_handlers(fuse_get_session(fuse));
