@@ -9,6 +9,7 @@
 #include "test_dos_fixture.h"
 
 #include "dos/dir.h"
+#include "dos/in_flight.h"
 #include "fileops/walk.h"
 #include "support/slow_mount.h"
 
@@ -91,12 +92,12 @@ struct SlowDrive {
 };
 
 struct InFlight : testing::Test {
-    ~InFlight() override { walk_set_in_flight(WalkInFlight::automatic); }
+    ~InFlight() override { dos_set_in_flight(DosInFlight::automatic); }
 };
 
-std::string walk_log(const std::string& start, WalkKind kind, WalkDetail detail, WalkInFlight mode,
+std::string walk_log(const std::string& start, WalkKind kind, WalkDetail detail, DosInFlight mode,
                      WalkResult& result) {
-    walk_set_in_flight(mode);
+    dos_set_in_flight(mode);
     Trace trace(detail);
     result = walk_tree(start, kind, trace.steps);
     return trace.log;
@@ -116,14 +117,14 @@ TEST_F(InFlight, EveryWalkSeesTheSameWithOrWithoutThePool) {
     const bool mounted = slow.start(t, 1000);
     for (WalkDetail detail : details) {
         WalkResult want_result, result;
-        const std::string want = walk_log("C:\\TOP", WalkKind::counting, detail, WalkInFlight::never, want_result);
+        const std::string want = walk_log("C:\\TOP", WalkKind::counting, detail, DosInFlight::never, want_result);
         EXPECT_EQ(want_result, WalkResult::done);
-        EXPECT_EQ(walk_log("C:\\TOP", WalkKind::counting, detail, WalkInFlight::always, result), want)
+        EXPECT_EQ(walk_log("C:\\TOP", WalkKind::counting, detail, DosInFlight::always, result), want)
             << int(detail);
         EXPECT_EQ(result, want_result);
         if (mounted) {
             // The slow mount as a user meets it: the pool is chosen by itself.
-            EXPECT_EQ(on_drive(walk_log("S:\\TOP", WalkKind::counting, detail, WalkInFlight::automatic, result),
+            EXPECT_EQ(on_drive(walk_log("S:\\TOP", WalkKind::counting, detail, DosInFlight::automatic, result),
                                'S', 'C'),
                       want)
                 << int(detail);
@@ -134,11 +135,58 @@ TEST_F(InFlight, EveryWalkSeesTheSameWithOrWithoutThePool) {
         GTEST_SKIP() << "slow mount not tested: " << slow.why;
 }
 
+// A folder's listing as find first/next gives it, one line an entry.
+std::string listing(const std::string& pattern, uint8_t mask, int detail, DosInFlight mode) {
+    dos_set_in_flight(mode);
+    std::string out;
+    DosFind f;
+    for (int r = dos_find_first(pattern, mask, f, true, detail); r == 0; r = dos_find_next(f))
+        out += f.name + " " + f.long_name + " attr " + std::to_string(f.attr) + " size " +
+               std::to_string(f.size) + " " + std::to_string(f.date) + " " + std::to_string(f.time) +
+               (f.is_symlink ? " link" : "") + "\n";
+    dos_find_close(f);
+    return out;
+}
+
+TEST_F(InFlight, ListingsAreTheSameWithOrWithoutThePool) {
+    DosTree t;
+    mixed_tree(t, 1, 50);
+    t.file("top/SYSTEM.BIN", "s");
+    EXPECT_EQ(dos_set_attr("C:\\TOP\\SYSTEM.BIN", DOS_ATTR_SYSTEM), 0);
+    SlowDrive slow;
+    const bool mounted = slow.start(t, 1000);
+    struct Case {
+        const char* pattern;
+        uint8_t mask;
+        int detail;
+    };
+    const uint8_t all = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY;
+    const Case cases[] = {
+        {"TOP\\*.*", all, DOS_FIND_EVERYTHING},
+        {"TOP\\*.*", DOS_ATTR_DIRECTORY, DOS_FIND_EVERYTHING},   // hidden and system passed over
+        {"TOP\\*.*", all, DOS_FIND_NO_HSA},
+        {"TOP\\*.*", all, DOS_FIND_NAMES},
+        {"TOP\\FOLDER~1\\FILE*.*", all, DOS_FIND_EVERYTHING},
+    };
+    for (const Case& c : cases) {
+        const std::string want = listing(std::string("C:\\") + c.pattern, c.mask, c.detail, DosInFlight::never);
+        EXPECT_NE(want, "");
+        EXPECT_EQ(listing(std::string("C:\\") + c.pattern, c.mask, c.detail, DosInFlight::always), want)
+            << c.pattern << " " << int(c.mask) << " " << c.detail;
+        if (mounted) {
+            EXPECT_EQ(listing(std::string("S:\\") + c.pattern, c.mask, c.detail, DosInFlight::automatic), want)
+                << c.pattern << " " << int(c.mask) << " " << c.detail;
+        }
+    }
+    if (!mounted)
+        GTEST_SKIP() << "slow mount not tested: " << slow.why;
+}
+
 TEST_F(InFlight, ADeleteWithThePoolRemovesTheSameTree) {
-    for (WalkInFlight mode : {WalkInFlight::never, WalkInFlight::always}) {
+    for (DosInFlight mode : {DosInFlight::never, DosInFlight::always}) {
         DosTree t;
         mixed_tree(t, 2, 30);
-        walk_set_in_flight(mode);
+        dos_set_in_flight(mode);
         int files = 0, dirs = 0;
         WalkSteps steps;
         steps.detail = WalkDetail::sizes;
@@ -171,14 +219,14 @@ TEST_F(InFlight, AFolderChangedMidWalkIsMetAsItIsThen) {
         {"becomes a link", true, WalkResult::done, true},
     };
     for (const Case& c : cases) {
-        for (WalkInFlight mode : {WalkInFlight::never, WalkInFlight::always}) {
+        for (DosInFlight mode : {DosInFlight::never, DosInFlight::always}) {
             DosTree t;
             t.file("top/a.txt", "a");
             for (int f = 0; f < 20; f++)
                 t.file("top/m" + std::to_string(f) + ".txt", "m");
             t.file("top/z/inside.txt", "secret");
             t.dir("elsewhere");
-            walk_set_in_flight(mode);
+            dos_set_in_flight(mode);
             Trace trace(WalkDetail::sizes);
             auto file = trace.steps.file;
             trace.steps.file = [&](const WalkDir& d, const WalkEntry& e) {

@@ -87,18 +87,11 @@ private:
 // True when the directory a lies at or below the directory b (identity of
 // every folder on a's way up to the host's root). Errors count as false.
 [[nodiscard]] bool dos_dir_within(const DosDir& a, const DosDir& b);
-// The directory lies on a file system where every request is a round trip
-// to a server (network file systems, file systems in user space): the walks
-// keep several requests in flight there.
-[[nodiscard]] bool dos_dir_remote(const DosDir& dir);
-// Faults are injected (QM_FAULTS): the walks then make one request at a
-// time, in the order the faults are described for.
-[[nodiscard]] bool dos_faults_injected();
 // Free bytes of the file system that holds the directory.
 [[nodiscard]] int dos_dir_free_bytes(const DosDir& dir, uint64_t& bytes);
 
-// The services from here to dos_attr_at and dos_dir_read_ahead may run on a
-// walk's worker threads (they touch no state of the program).
+// The services from here to dos_attr_at may run on a walk's worker threads
+// (they touch no state of the program).
 //
 // An entry of the directory, not followed. A name that is not there is
 // DOS_FILE_NOT_FOUND; any other failure is its own error. (The listing's own

@@ -262,28 +262,6 @@ bool dos_dir_within(const DosDir& a, const DosDir& b) {
     return fd_within(a.fd(), TableKey{s.st_dev, s.st_ino});
 }
 
-bool dos_dir_remote(const DosDir& dir) {
-    struct statfs fs;
-    if (!dir.is_open() || fstatfs(dir.fd(), &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x65735546UL:   // FUSE (sshfs, rclone, ...)
-    case 0x6969UL:       // NFS
-    case 0xFF534D42UL:   // CIFS
-    case 0xFE534D42UL:   // SMB2
-    case 0x517BUL:       // SMB
-    case 0x01021997UL:   // 9P
-    case 0x00C36400UL:   // Ceph
-    case 0x5346414FUL:   // AFS
-    case 0x73757245UL:   // Coda
-    case 0x564CUL:       // NCP
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool dos_faults_injected() { return faults_set(); }
-
 int dos_dir_free_bytes(const DosDir& dir, uint64_t& bytes) {
     struct statfs fs;
     if (!dir.is_open()) return DOS_INVALID_HANDLE;

@@ -20,9 +20,9 @@
 // following a link: one swapped for a link since the listing was read is a
 // directory that cannot be opened.
 //
-// On a file system where every request is a round trip (dos_dir_remote) the
+// On a file system where every request is a round trip (dos_dir_in_flight) the
 // examinations of the next entries of a level run ahead on a small pool of
-// threads, at most WALK_IN_FLIGHT at a time; the walk takes each result in
+// threads, at most DOS_IN_FLIGHT at a time; the walk takes each result in
 // listing order when it reaches the entry, so the steps see what they saw
 // before, one entry at a time, on the walk's own thread. An examination
 // running ahead is dropped (or waited for) before its directory is read
@@ -36,18 +36,16 @@
 #include <vector>
 
 #include "dos/fs.h"
-#include "fileops/walk_pool.h"
+#include "dos/in_flight.h"
 
 namespace {
-
-WalkInFlight in_flight_mode = WalkInFlight::automatic;
 
 // An entry's examination running ahead of the walk.
 struct Ahead {
     size_t index = 0;
     int result = 0;
     WalkEntry e;
-    std::shared_ptr<WalkPool::Job> job;
+    std::shared_ptr<InFlightPool::Job> job;
 };
 
 struct Level {
@@ -57,7 +55,7 @@ struct Level {
     size_t pos = 0;           // next position in the listing
     int read = 0;             // entries handed out
     std::unordered_set<std::string> seen;   // consuming: names of earlier readings
-    WalkPool* pool = nullptr; // examinations run ahead (nullptr: one at a time)
+    InFlightPool* pool = nullptr; // examinations run ahead (nullptr: one at a time)
     std::deque<std::shared_ptr<Ahead>> ahead;   // in listing order
     size_t issued_to = 0;     // positions below it were considered for running ahead
 
@@ -156,18 +154,18 @@ bool passed_over(const Level& l, size_t i)
 }
 
 // Starts the examinations of the entries after the walk's position that
-// need the host, up to WALK_IN_FLIGHT running ahead.
+// need the host, up to DOS_IN_FLIGHT running ahead.
 void run_ahead(Level& l, WalkDetail detail)
 {
     if (l.issued_to < l.pos)
         l.issued_to = l.pos;
-    while (l.ahead.size() < size_t(WALK_IN_FLIGHT) && l.issued_to < l.list.size()) {
+    while (l.ahead.size() < size_t(DOS_IN_FLIGHT) && l.issued_to < l.list.size()) {
         const size_t i = l.issued_to++;
         if (passed_over(l, i) || !stat_needed(detail, l.list.kind(i)))
             continue;
         auto a = std::make_shared<Ahead>();
         a->index = i;
-        a->job = std::make_shared<WalkPool::Job>();
+        a->job = std::make_shared<InFlightPool::Job>();
         a->job->work = [a_raw = a.get(), &dir = l.dir, host = l.list.host(i), alias = l.list.alias(i),
                         kind = l.list.kind(i), detail] {
             a_raw->result = examine(dir, host, alias, kind, detail, a_raw->e);
@@ -245,15 +243,10 @@ WalkStep step(const Fn& fn, const Args&... args)
 
 }  // namespace
 
-void walk_set_in_flight(WalkInFlight mode)
-{
-    in_flight_mode = mode;
-}
-
 WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& steps)
 {
     // Declared before the levels: their examinations end before the pool does.
-    std::optional<WalkPool> pool;
+    std::optional<InFlightPool> pool;
     bool pool_decided = false;
     std::vector<Level> levels;
     // Room for every level up front: the steps hold pointers to the levels' directories.
@@ -286,10 +279,8 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
             l.name = d.name;
             if (!pool_decided) {
                 pool_decided = true;
-                if (in_flight_mode == WalkInFlight::always ||
-                    (in_flight_mode == WalkInFlight::automatic && !dos_faults_injected() &&
-                     dos_dir_remote(l.dir)))
-                    pool.emplace(WALK_IN_FLIGHT);
+                if (dos_dir_in_flight(l.dir))
+                    pool.emplace(DOS_IN_FLIGHT);
             }
             l.pool = pool ? &*pool : nullptr;
             d.dir = &l.dir;

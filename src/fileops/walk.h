@@ -105,17 +105,6 @@ struct WalkSteps {
     WalkDetail detail = WalkDetail::everything;
 };
 
-// Requests a walk keeps in flight on a file system where each is a round
-// trip (see walk.cpp).
-constexpr int WALK_IN_FLIGHT = 16;
-
-enum class WalkInFlight {
-    automatic,   // several in flight on network and user-space file systems
-    always,      // on every file system (tests)
-    never,       // one at a time everywhere (tests)
-};
-void walk_set_in_flight(WalkInFlight mode);
-
 // Walks the tree of the directory at path (a selected directory: level 1;
 // for drive_root a root "X:\", level 0). Missing steps do nothing. Returns
 // done, stopped, open_failed, entry_failed, or the limit code when a branch

@@ -1,8 +1,62 @@
-#include "fileops/walk_pool.h"
+#include "dos/in_flight.h"
 
-WalkPool::WalkPool(int threads) : max_threads_(threads) {}
+#include <atomic>
 
-WalkPool::~WalkPool()
+#include <sys/statfs.h>
+
+#include "dos/dir.h"
+#include "dos/dos_internal.h"
+
+namespace {
+
+std::atomic<DosInFlight> mode{DosInFlight::automatic};
+
+// A file system where every request is a round trip to a server.
+bool remote(int fd)
+{
+    struct statfs fs;
+    if (fd < 0 || fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x65735546UL:   // FUSE (sshfs, rclone, ...)
+    case 0x6969UL:       // NFS
+    case 0xFF534D42UL:   // CIFS
+    case 0xFE534D42UL:   // SMB2
+    case 0x517BUL:       // SMB
+    case 0x01021997UL:   // 9P
+    case 0x00C36400UL:   // Ceph
+    case 0x5346414FUL:   // AFS
+    case 0x73757245UL:   // Coda
+    case 0x564CUL:       // NCP
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void dos_set_in_flight(DosInFlight m)
+{
+    mode = m;
+}
+
+bool dos_fd_in_flight(int fd)
+{
+    const DosInFlight m = mode;
+    if (m != DosInFlight::automatic)
+        return m == DosInFlight::always;
+    return !dosi::faults_set() && remote(fd);
+}
+
+bool dos_dir_in_flight(const DosDir& dir)
+{
+    return dir.is_open() && dos_fd_in_flight(dir.fd());
+}
+
+InFlightPool::InFlightPool(int threads) : max_threads_(threads) {}
+
+InFlightPool::~InFlightPool()
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -16,7 +70,7 @@ WalkPool::~WalkPool()
         t.join();
 }
 
-void WalkPool::submit(const std::shared_ptr<Job>& job)
+void InFlightPool::submit(const std::shared_ptr<Job>& job)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     job->state = Job::State::queued;
@@ -27,7 +81,7 @@ void WalkPool::submit(const std::shared_ptr<Job>& job)
         wake_.notify_one();
 }
 
-void WalkPool::wait(const std::shared_ptr<Job>& job)
+void InFlightPool::wait(const std::shared_ptr<Job>& job)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (job->state == Job::State::queued) {
@@ -43,7 +97,7 @@ void WalkPool::wait(const std::shared_ptr<Job>& job)
     finished_.wait(lock, [&] { return job->state != Job::State::running; });
 }
 
-void WalkPool::drop(const std::shared_ptr<Job>& job)
+void InFlightPool::drop(const std::shared_ptr<Job>& job)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (job->state == Job::State::queued) {
@@ -53,7 +107,7 @@ void WalkPool::drop(const std::shared_ptr<Job>& job)
     finished_.wait(lock, [&] { return job->state != Job::State::running; });
 }
 
-void WalkPool::work()
+void InFlightPool::work()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
