@@ -46,7 +46,7 @@ struct DosFindState {
     // On a file system where each request is a round trip, the entries
     // after the reading's position are examined ahead on worker threads
     // (at most DOS_IN_FLIGHT), taken in order as the reading reaches them.
-    std::unique_ptr<InFlightPool> pool;
+    InFlightPool* pool = nullptr;
     std::deque<std::shared_ptr<LookedAhead>> ahead;
     size_t issued_to = 0;         // table positions considered for it so far
     DosFindState() = default;
@@ -481,7 +481,7 @@ int start_search(const std::string& dir, bool is_root, std::string_view comp, ui
     s->dir = dir;
     s->fd = fd;
     if (fd >= 0 && table->host.size() > 1 && dos_fd_in_flight(fd))
-        s->pool = std::make_unique<InFlightPool>(DOS_IN_FLIGHT);
+        s->pool = &dos_in_flight_pool();
     s->dots = !is_root;
     s->mask = attr_mask;
     s->detail = detail;

@@ -49,6 +49,12 @@ bool dos_fd_in_flight(int fd)
     return !dosi::faults_set() && remote(fd);
 }
 
+InFlightPool& dos_in_flight_pool()
+{
+    static InFlightPool pool(DOS_IN_FLIGHT);
+    return pool;
+}
+
 bool dos_dir_in_flight(const DosDir& dir)
 {
     return dir.is_open() && dos_fd_in_flight(dir.fd());
@@ -89,6 +95,7 @@ void InFlightPool::wait(const std::shared_ptr<Job>& job)
         job->state = Job::State::running;
         lock.unlock();
         job->work();
+        job->work = nullptr;
         lock.lock();
         job->state = Job::State::done;
         // Still in the queue: a worker passes over what is not queued.
@@ -107,12 +114,23 @@ void InFlightPool::drop(const std::shared_ptr<Job>& job)
     finished_.wait(lock, [&] { return job->state != Job::State::running; });
 }
 
+void InFlightPool::leave(const std::shared_ptr<Job>& job)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (job->state == Job::State::queued)
+        job->state = Job::State::dropped;
+}
+
 void InFlightPool::work()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        while (!queue_.empty() && queue_.front()->state != Job::State::queued)
+        while (!queue_.empty() && queue_.front()->state != Job::State::queued) {
+            // Dropped: what it holds goes now.
+            if (queue_.front()->state == Job::State::dropped)
+                queue_.front()->work = nullptr;
             queue_.pop_front();
+        }
         if (queue_.empty()) {
             if (stopping_)
                 return;
@@ -126,6 +144,7 @@ void InFlightPool::work()
         job->state = Job::State::running;
         lock.unlock();
         job->work();
+        job->work = nullptr;
         lock.lock();
         job->state = Job::State::done;
         finished_.notify_all();

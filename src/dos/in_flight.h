@@ -29,6 +29,11 @@ void dos_set_in_flight(DosInFlight mode);
 // The same for a directory open as fd (the DOS layer's own listings).
 [[nodiscard]] bool dos_fd_in_flight(int fd);
 
+// The pool the walks and listings share: its threads start as they are
+// needed and wait, idle, for the next walk.
+class InFlightPool;
+[[nodiscard]] InFlightPool& dos_in_flight_pool();
+
 class InFlightPool {
 public:
     struct Job {
@@ -48,6 +53,9 @@ public:
     // A job whose result is not wanted: left out when still queued, waited
     // for when running (it may be using what its caller is about to free).
     void drop(const std::shared_ptr<Job>& job);
+    // The same without waiting: a running job ends on its own (it must own
+    // what it uses).
+    void leave(const std::shared_ptr<Job>& job);
 
 private:
     void work();

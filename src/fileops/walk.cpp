@@ -25,13 +25,13 @@
 // threads, at most DOS_IN_FLIGHT at a time; the walk takes each result in
 // listing order when it reaches the entry, so the steps see what they saw
 // before, one entry at a time, on the walk's own thread. An examination
-// running ahead is dropped (or waited for) before its directory is read
-// again or closed.
+// running ahead is left when the walk reads its directory again or goes
+// up: a queued one never starts, a running one ends on its own (it holds
+// its directory open until then), so a stop never waits for the host.
 #include "fileops/walk.h"
 
 #include <deque>
 #include <memory>
-#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -40,16 +40,22 @@
 
 namespace {
 
-// An entry's examination running ahead of the walk.
-struct Ahead {
-    size_t index = 0;
+// An entry's examination running ahead of the walk: the job holds its
+// result and its directory, so one the walk no longer waits for may finish
+// after the walk has gone on.
+struct Examined {
     int result = 0;
     WalkEntry e;
+};
+struct Ahead {
+    size_t index = 0;
+    std::shared_ptr<Examined> out;
     std::shared_ptr<InFlightPool::Job> job;
 };
 
 struct Level {
-    DosDir dir;
+    // Shared with the examinations running ahead in it.
+    std::shared_ptr<DosDir> dir = std::make_shared<DosDir>();
     std::string name;         // its host name in its parent
     DosListing list;
     size_t pos = 0;           // next position in the listing
@@ -66,7 +72,7 @@ struct Level {
     void drop_ahead()
     {
         for (const auto& a : ahead)
-            pool->drop(a->job);
+            pool->leave(a->job);
         ahead.clear();
         issued_to = 0;
     }
@@ -77,7 +83,7 @@ struct Level {
 int relist(Level& l, bool skip_handled)
 {
     l.drop_ahead();
-    if (int e = dos_dir_list(l.dir, l.list); e != 0)
+    if (int e = dos_dir_list(*l.dir, l.list); e != 0)
         return e;
     l.pos = 0;
     if (skip_handled)
@@ -91,7 +97,7 @@ int relist(Level& l, bool skip_handled)
 // pass over what was read before.
 int reopen_counting(Level& l)
 {
-    const int c = dos_listing_changed(l.dir, l.list);
+    const int c = dos_listing_changed(*l.dir, l.list);
     if (c == 0)
         return 0;
     if (c < 0)
@@ -165,10 +171,11 @@ void run_ahead(Level& l, WalkDetail detail)
             continue;
         auto a = std::make_shared<Ahead>();
         a->index = i;
+        a->out = std::make_shared<Examined>();
         a->job = std::make_shared<InFlightPool::Job>();
-        a->job->work = [a_raw = a.get(), &dir = l.dir, host = l.list.host(i), alias = l.list.alias(i),
+        a->job->work = [out = a->out, dir = l.dir, host = l.list.host(i), alias = l.list.alias(i),
                         kind = l.list.kind(i), detail] {
-            a_raw->result = examine(dir, host, alias, kind, detail, a_raw->e);
+            out->result = examine(*dir, host, alias, kind, detail, out->e);
         };
         l.ahead.push_back(a);
         l.pool->submit(a->job);
@@ -180,7 +187,7 @@ void run_ahead(Level& l, WalkDetail detail)
 int examine_entry(Level& l, size_t i, WalkDetail detail, WalkEntry& e)
 {
     while (!l.ahead.empty() && l.ahead.front()->index < i) {
-        l.pool->drop(l.ahead.front()->job);
+        l.pool->leave(l.ahead.front()->job);
         l.ahead.pop_front();
     }
     if (!l.ahead.empty() && l.ahead.front()->index == i) {
@@ -189,12 +196,12 @@ int examine_entry(Level& l, size_t i, WalkDetail detail, WalkEntry& e)
         l.pool->wait(a->job);
         // A folder is looked at again as the walk reaches it: one that
         // vanished or turned into a link meanwhile is met as it is now.
-        if (a->result != 0 || a->e.kind != DosKind::directory) {
-            e = std::move(a->e);
-            return a->result;
+        if (a->out->result != 0 || a->out->e.kind != DosKind::directory) {
+            e = std::move(a->out->e);
+            return a->out->result;
         }
     }
-    return examine(l.dir, l.list.host(i), l.list.alias(i), l.list.kind(i), detail, e);
+    return examine(*l.dir, l.list.host(i), l.list.alias(i), l.list.kind(i), detail, e);
 }
 
 // Next entry of a level into e; false when the directory is finished.
@@ -220,7 +227,7 @@ bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& e
             return false;
         // Entries that appeared while the walk was below this directory: read
         // it once more and go on while that brings names not read before.
-        if (dos_listing_changed(l.dir, l.list) != 1)
+        if (dos_listing_changed(*l.dir, l.list) != 1)
             return false;
         for (size_t i = 0; i < l.list.size(); i++)
             if (!l.list.gone(i))
@@ -245,8 +252,7 @@ WalkStep step(const Fn& fn, const Args&... args)
 
 WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& steps)
 {
-    // Declared before the levels: their examinations end before the pool does.
-    std::optional<InFlightPool> pool;
+    InFlightPool* pool = nullptr;
     bool pool_decided = false;
     std::vector<Level> levels;
     // Room for every level up front: the steps hold pointers to the levels' directories.
@@ -267,23 +273,23 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
             entering = false;
             d.dir = nullptr;
             d.parent = levels.empty() ? (start_parent.is_open() ? &start_parent : nullptr)
-                                      : &levels.back().dir;
+                                      : levels.back().dir.get();
             if (step(steps.entering, d) == WalkStep::stop)
                 return WalkResult::stopped;
             levels.emplace_back();
             Level& l = levels.back();
-            const int opened = d.parent == nullptr ? dos_dir_open(start, l.dir, true)
-                                                   : dos_dir_open_at(*d.parent, d.name, l.dir);
+            const int opened = d.parent == nullptr ? dos_dir_open(start, *l.dir, true)
+                                                   : dos_dir_open_at(*d.parent, d.name, *l.dir);
             if (opened != 0 || relist(l, false) != 0)
                 return WalkResult::open_failed;
             l.name = d.name;
             if (!pool_decided) {
                 pool_decided = true;
-                if (dos_dir_in_flight(l.dir))
-                    pool.emplace(DOS_IN_FLIGHT);
+                if (dos_dir_in_flight(*l.dir))
+                    pool = &dos_in_flight_pool();
             }
-            l.pool = pool ? &*pool : nullptr;
-            d.dir = &l.dir;
+            l.pool = pool;
+            d.dir = l.dir.get();
             if (step(steps.opened, d) == WalkStep::stop)
                 return WalkResult::stopped;
         }
@@ -300,15 +306,15 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
             path_up(d.path);
             --d.level;
             d.reopened = true;
-            d.dir = &levels.back().dir;
-            d.parent = levels.size() > 1 ? &levels[levels.size() - 2].dir
+            d.dir = levels.back().dir.get();
+            d.parent = levels.size() > 1 ? levels[levels.size() - 2].dir.get()
                                          : (start_parent.is_open() ? &start_parent : nullptr);
             d.name = levels.back().name;
             if (step(steps.entering, d) == WalkStep::stop)
                 return WalkResult::stopped;
             if (kind != WalkKind::consuming && reopen_counting(levels.back()) != 0)
                 return WalkResult::open_failed;
-            if (kind == WalkKind::consuming && dos_listing_changed(levels.back().dir, levels.back().list) < 0)
+            if (kind == WalkKind::consuming && dos_listing_changed(*levels.back().dir, levels.back().list) < 0)
                 return WalkResult::open_failed;
             if (step(steps.opened, d) == WalkStep::stop)
                 return WalkResult::stopped;
