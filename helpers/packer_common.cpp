@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -17,9 +16,9 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "confine.h"
 #include "dos/dos.h"
 
-extern char** environ;
 
 void say(const std::string& text)
 {
@@ -189,6 +188,47 @@ struct Merge {
 
 }  // namespace
 
+namespace {
+
+// In the child between fork and exec: reports errno through the pipe and ends.
+[[noreturn]] void child_failed(int report, int error)
+{
+    if (write(report, &error, sizeof error) < 0) {
+    }
+    _exit(127);
+}
+
+// The child's side of run_tool: working folder, descriptors, confinement,
+// then the tool itself.
+[[noreturn]] void become_tool(char* const* args, const ToolRun& how, int report, int output)
+{
+    if (!how.dir.empty() && chdir(how.dir.c_str()) != 0)
+        child_failed(report, errno);
+    if (how.stdin_null) {
+        const int null = open("/dev/null", O_RDONLY);
+        if (null < 0 || dup2(null, 0) < 0)
+            child_failed(report, errno);
+        close(null);
+    }
+    if (output >= 0 && dup2(output, 1) < 0)
+        child_failed(report, errno);
+    if (how.errors_to_output && dup2(1, 2) < 0)
+        child_failed(report, errno);
+    if (how.confined) {
+        std::string why;
+        if (confine_writes(how.writable, why) < 0) {
+            const std::string line = std::string(adapter_name) + ": " + why + "\n";
+            if (write(2, line.data(), line.size()) < 0) {
+            }
+            child_failed(report, EPERM);
+        }
+    }
+    execvp(args[0], args);
+    child_failed(report, errno);
+}
+
+}  // namespace
+
 int run_tool(const std::vector<std::string>& argv, const ToolRun& how)
 {
     std::vector<char*> args;
@@ -196,30 +236,55 @@ int run_tool(const std::vector<std::string>& argv, const ToolRun& how)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!how.dir.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, how.dir.c_str());
-    if (how.stdin_null)
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (how.errors_to_output)
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t pid = 0;
-    const int e = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (e != 0) {
-        say("cannot start " + argv[0] + ": " + std::strerror(e));
+    int report[2], output[2] = {-1, -1};
+    if (pipe2(report, O_CLOEXEC) != 0 || (how.output != nullptr && pipe2(output, O_CLOEXEC) != 0)) {
+        say("cannot start " + argv[0] + ": " + reason());
         return -1;
     }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0)
+        become_tool(args.data(), how, report[1], output[1]);
+    close(report[1]);
+    if (output[1] >= 0)
+        close(output[1]);
+    if (pid < 0) {
+        say("cannot start " + argv[0] + ": " + reason());
+        close(report[0]);
+        if (output[0] >= 0)
+            close(output[0]);
+        return -1;
+    }
+    // The tool's output is read before waiting, so that a long listing
+    // never blocks it.
+    if (how.output != nullptr) {
+        how.output->clear();
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = read(output[0], buf, sizeof buf);
+            if (n > 0)
+                how.output->append(buf, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        close(output[0]);
+    }
+    int error = 0;
+    ssize_t got;
+    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
     // A stop signal reaches the tool as well (it shares our process group);
     // we wait for it to end.
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
             return -1;
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        say("cannot start " + argv[0] + ": " + std::strerror(error));
+        return -1;
+    }
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);

@@ -17,15 +17,21 @@ int adapter_main(int argc, char** argv);
 // the listing file when standard output is redirected).
 void say(const std::string& text);
 
-// Runs argv[0] looked up on PATH with the arguments, waits for it and
+// Runs argv[0] looked up on PATH (never through a shell) with the arguments, waits for it and
 // returns its exit status (128 + signal when it was killed), or -1 when it
 // could not be started (the reason is printed). dir: working directory of the
 // tool ("" = ours). stdin_null: the tool reads /dev/null instead of our input.
 // errors_to_output: the tool's standard error goes where its output goes.
+// output: the tool's standard output is collected there instead.
+// confined: the kernel lets the tool write only beneath the folders in
+// writable (and to /dev/null and the terminal), where it offers that.
 struct ToolRun {
     std::string dir;
     bool stdin_null = false;
     bool errors_to_output = false;
+    std::string* output = nullptr;
+    bool confined = false;
+    std::vector<std::string> writable;
 };
 int run_tool(const std::vector<std::string>& argv, const ToolRun& how = {});
 

@@ -1,23 +1,26 @@
-// The ARJ packer the configuration names as P_ARJ: the real arj takes the
-// switches as they come; this adapter only mends what differs on Linux.
+// The ARJ packer the configuration names as P_ARJ. lsar lists and checks
+// and unar extracts; arj packs and does the rest, confined to writing in the
+// archive's folder.
 //
-//   qmarj l ARCHIVE                    arj l ARCHIVE
-//   qmarj x|e [-SW...] ARCHIVE TARGET  arj x|e -SW... ARCHIVE ./ in a staging
-//                                      folder, merged into TARGET (replacing
-//                                      files with -y)
+//   qmarj l|v ARCHIVE                  the listing (lsar -j, in our layout)
+//   qmarj t ARCHIVE                    lsar -t ARCHIVE
+//   qmarj x|e [-SW...] ARCHIVE [NAME...] TARGET
+//                                      the checked extraction into TARGET
+//                                      (e: without the archive's folders;
+//                                      -y replaces existing files)
 //   qmarj a [-SW...] ARCHIVE !LIST     arj a -SW... ARCHIVE !HOSTLIST
 //   anything else                      arj with the same arguments
 //
 // LIST holds DOS names (8.3 or long, '\' between folders); HOSTLIST the host
-// names they stand for. arj matches wildcards in archive names: an archive
-// whose name holds * or ? is read through a plain-named link and never
-// written.
+// names they stand for. arj matches wildcards in archive names: such an
+// archive is never written.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "archive_entries.h"
 #include "packer_common.h"
 
 const char* adapter_name = "qmarj";
@@ -28,32 +31,12 @@ bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::s
 
 bool is_switch(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
 
-// A private folder with a link "archive.arj" to the archive; removed on exit.
-struct PlainName {
-    std::string dir, link;
-    ~PlainName()
-    {
-        if (!link.empty())
-            unlink(link.c_str());
-        if (!dir.empty())
-            rmdir(dir.c_str());
-    }
-    bool make(const std::string& archive)
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        dir = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/qm-arj-XXXXXX";
-        if (mkdtemp(dir.data()) == nullptr) {
-            dir.clear();
-            return false;
-        }
-        link = dir + "/archive.arj";
-        if (symlink(absolute_path(archive).c_str(), link.c_str()) != 0) {
-            link.clear();
-            return false;
-        }
-        return true;
-    }
-};
+// The folder holding path ("/" for a file at the root).
+std::string folder_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
 
 }  // namespace
 
@@ -75,46 +58,24 @@ int adapter_main(int argc, char** argv)
         return 2;
     }
     const char verb = static_cast<char>(command[0] | 0x20);
-    const bool reads_only = command.size() == 1 && (verb == 'l' || verb == 'v' || verb == 'x' ||
-                                                    verb == 'e' || verb == 't');
-    std::string archive = operand(operands[0]);
-    PlainName plain;
-    if (has_wildcard(operands[0])) {
-        if (!reads_only) {
-            say("an archive name with * or ? is not written to: " + operands[0]);
-            return 2;
-        }
-        if (!plain.make(operands[0])) {
-            say("cannot reach " + operands[0]);
-            return 2;
-        }
-        archive = plain.link;
-    }
-    archive = absolute_path(archive);
-
-    if (reads_only && (verb == 'x' || verb == 'e')) {
-        std::string target = operands.size() > 1 ? operands.back() : std::string();
-        std::vector<std::string> names(operands.begin() + 1,
-                                       operands.size() > 1 ? operands.end() - 1 : operands.end());
-        target = absolute_path(without_trailing_separators(target));
-        bool overwrite = false;
+    const std::string archive = absolute_path(operands[0]);
+    if (command.size() == 1 && (verb == 'l' || verb == 'v'))
+        return list_archive(archive);
+    if (command.size() == 1 && verb == 't')
+        return test_archive(archive);
+    if (command.size() == 1 && (verb == 'x' || verb == 'e')) {
+        Extraction x;
+        x.archive = archive;
+        x.target = absolute_path(without_trailing_separators(operands.size() > 1 ? operands.back() : ""));
+        x.members.assign(operands.begin() + 1, operands.size() > 1 ? operands.end() - 1 : operands.end());
         for (const std::string& s : switches)
-            overwrite = overwrite || s == "-y" || s == "-Y";
-        return extract_staged(
-            target, overwrite,
-            [&](const std::string& stage) {
-                std::vector<std::string> args = {"arj", command};
-                args.insert(args.end(), switches.begin(), switches.end());
-                args.push_back(archive);
-                args.push_back("./");   // arj knows a target folder by the slash
-                args.insert(args.end(), names.begin(), names.end());
-                ToolRun how;
-                how.dir = stage;
-                how.stdin_null = true;
-                return run_tool(args, how);
-            },
-            // 1 is a warning; 3 a bad CRC, 5 a full disk and the rest errors.
-            [](int status) { return status == 0 || status == 1; });
+            x.overwrite = x.overwrite || s == "-y" || s == "-Y";
+        x.flat = verb == 'e';
+        return extract_archive(x);
+    }
+    if (has_wildcard(operands[0])) {
+        say("an archive name with * or ? is not written to: " + operands[0]);
+        return 2;
     }
 
     // List files after '!' are translated; the temporary copies go at the end.
@@ -125,7 +86,8 @@ int adapter_main(int argc, char** argv)
     int result = append_operands(args, operands, '!', lists);
     if (result == 0) {
         ToolRun how;
-        how.errors_to_output = verb == 'l' || verb == 'v';
+        how.confined = true;
+        how.writable = {folder_of(archive)};
         const int r = run_tool(args, how);
         result = r < 0 ? 2 : r;
     }

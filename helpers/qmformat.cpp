@@ -132,8 +132,8 @@ int format_main(int argc, char** argv)
     std::string why;
     if (!parse(argc, argv, r, why))
         return refuse(why);
-    std::string program_dir;
-    if (!tool_open_drive_map(program_dir, why))
+    std::string settings_dir;
+    if (!tool_open_drive_map(settings_dir, why))
         return refuse("Cannot read the drive map:\n" + why);
     const DosDrive d = dos_drive_info(r.letter);
     const std::string name = std::string(1, r.letter) + ":";
@@ -170,9 +170,9 @@ int format_main(int argc, char** argv)
         label.clear();
     int stored = DRIVE_FILE_OK;
     if (!label.empty() || !old_label.empty())
-        stored = dos_store_drive_label(program_dir, r.letter, label);
+        stored = dos_store_drive_label(settings_dir, r.letter, label);
     if (stored != DRIVE_FILE_OK) {
-        std::printf("The volume label could not be kept in %s%s.\n", program_dir.c_str(),
+        std::printf("The volume label could not be kept in %s%s.\n", settings_dir.c_str(),
                     DRIVE_MAP_FILE);
         label = old_label;
     }

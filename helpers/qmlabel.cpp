@@ -34,8 +34,8 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; i++)
         typed += std::string(typed.empty() ? "" : " ") + argv[i];
 
-    std::string program_dir, why;
-    if (!tool_open_drive_map(program_dir, why))
+    std::string settings_dir, why;
+    if (!tool_open_drive_map(settings_dir, why))
         return fail("Cannot read the drive map:\n" + why);
     const DosDrive drive = dos_drive_info(letter);
     if (std::string problem = tool_drive_problem(drive); !problem.empty())
@@ -44,15 +44,15 @@ int main(int argc, char** argv)
     if (!tool_volume_label(typed, label, why))
         return fail(why);
 
-    switch (dos_store_drive_label(program_dir, letter, label)) {
+    switch (dos_store_drive_label(settings_dir, letter, label)) {
     case DRIVE_FILE_OK:
         return 0;
     case DRIVE_FILE_OTHER_FOLDER:
         return fail(std::string(DRIVE_MAP_FILE) + " maps drive " + std::string(1, letter) +
                     ": to another folder than this run; the label was not changed");
     case DRIVE_FILE_READ_ERROR:
-        return fail("Cannot read " + program_dir + DRIVE_MAP_FILE);
+        return fail("Cannot read " + settings_dir + DRIVE_MAP_FILE);
     default:
-        return fail("Cannot write " + program_dir + DRIVE_MAP_FILE);
+        return fail("Cannot write " + settings_dir + DRIVE_MAP_FILE);
     }
 }

@@ -1,13 +1,16 @@
-// The LHA unpacker the configuration names as P_LHA, on Debian's lhasa
-// (which lists and extracts; it cannot pack).
+// The LHA unpacker the configuration names as P_LHA: lsar lists and checks,
+// unar extracts; there is no LHA packer.
 //
-//   qmlha l|v ARCHIVE          lhasa l|v ARCHIVE
-//   qmlha x|e ARCHIVE TARGET\  lhasa xf ARCHIVE in a staging folder, merged into TARGET;
-//                              files that exist there are kept and named
-//                              (a command letter f replaces them)
+//   qmlha l|v ARCHIVE          the listing (lsar -j, in our layout)
+//   qmlha t ARCHIVE            lsar -t ARCHIVE
+//   qmlha x|e ARCHIVE TARGET\  the checked extraction into TARGET; files
+//                              that exist there are kept and named (a
+//                              command letter f replaces them, i leaves the
+//                              archive's folders out)
 #include <string>
 #include <vector>
 
+#include "archive_entries.h"
 #include "packer_common.h"
 
 const char* adapter_name = "qmlha";
@@ -27,28 +30,19 @@ int adapter_main(int argc, char** argv)
     const char verb = static_cast<char>(command[0] | 0x20);
     const std::string archive = absolute_path(operands[1]);
 
-    if (verb == 'l' || verb == 'v') {
-        ToolRun how;
-        how.errors_to_output = true;
-        how.stdin_null = true;
-        const int r = run_tool({"lhasa", verb == 'v' ? "v" : "l", archive}, how);
-        return r < 0 ? 2 : r;
-    }
+    if (verb == 'l' || verb == 'v')
+        return list_archive(archive);
+    if (verb == 't')
+        return test_archive(archive);
     if (verb != 'x' && verb != 'e') {
-        say("only listing (l) and extraction (x) are possible: lhasa cannot pack");
+        say("only listing (l), testing (t) and extraction (x) are possible: there is no LHA packer");
         return 2;
     }
-    const bool overwrite = command.find_first_of("fF") != std::string::npos;
-    const bool flat = command.find_first_of("iI") != std::string::npos;
-    const std::string target = absolute_path(
+    Extraction x;
+    x.archive = archive;
+    x.target = absolute_path(
         without_trailing_separators(operands.size() > 2 ? operands[2] : std::string()));
-    return extract_staged(
-        target, overwrite,
-        [&](const std::string& stage) {
-            ToolRun how;
-            how.stdin_null = true;
-            how.dir = stage;
-            return run_tool({"lhasa", flat ? "xif" : "xf", archive}, how);
-        },
-        [](int status) { return status == 0; });
+    x.overwrite = command.find_first_of("fF") != std::string::npos;
+    x.flat = command.find_first_of("iI") != std::string::npos;
+    return extract_archive(x);
 }

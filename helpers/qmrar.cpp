@@ -1,19 +1,21 @@
-// The RAR packer the configuration names as P_RAR. Debian's free unpacker
-// (unrar-free) lists and extracts; packing needs a program called rar on
+// The RAR packer the configuration names as P_RAR. lsar lists and checks
+// and unar extracts (RAR 4 and 5); packing needs a program called rar on
 // PATH, which Debian's main archive does not have.
 //
-//   qmrar l|v ARCHIVE                  unrar-free -t ARCHIVE
-//   qmrar x|e [-SW...] ARCHIVE TARGET  unrar-free -x -f [--extract-no-paths]
-//                                      ARCHIVE . in a staging folder, merged
-//                                      into TARGET
-//                                      (replacing files with -y)
-//   qmrar a [-SW...] ARCHIVE @LIST     rar a -SW... ARCHIVE @HOSTLIST, or a
-//                                      message and no change without rar
+//   qmrar l|v ARCHIVE                  the listing (lsar -j, in our layout)
+//   qmrar t ARCHIVE                    lsar -t ARCHIVE
+//   qmrar x|e [-SW...] ARCHIVE TARGET  the checked extraction into TARGET
+//                                      (e: without the archive's folders;
+//                                      -y or -o+ replaces existing files)
+//   qmrar a [-SW...] ARCHIVE @LIST     rar a -SW... ARCHIVE @HOSTLIST confined
+//                                      to the archive's folder, or a message
+//                                      and no change without rar
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "archive_entries.h"
 #include "packer_common.h"
 
 const char* adapter_name = "qmrar";
@@ -38,33 +40,18 @@ int adapter_main(int argc, char** argv)
     const char verb = static_cast<char>(command[0] | 0x20);
     const std::string archive = absolute_path(operands[0]);
 
-    if (command.size() == 1 && (verb == 'l' || verb == 'v')) {
-        ToolRun how;
-        how.errors_to_output = true;
-        how.stdin_null = true;
-        const int r = run_tool({"unrar-free", "-t", archive}, how);
-        return r < 0 ? 2 : r;
-    }
+    if (command.size() == 1 && (verb == 'l' || verb == 'v'))
+        return list_archive(archive);
+    if (command.size() == 1 && verb == 't')
+        return test_archive(archive);
     if (command.size() == 1 && (verb == 'x' || verb == 'e')) {
-        const std::string target = absolute_path(
-            without_trailing_separators(operands.size() > 1 ? operands.back() : std::string()));
-        bool overwrite = false;
+        Extraction x;
+        x.archive = archive;
+        x.target = absolute_path(without_trailing_separators(operands.size() > 1 ? operands.back() : ""));
         for (const std::string& s : switches)
-            overwrite = overwrite || s == "-y" || s == "-Y" || s == "-o+";
-        return extract_staged(
-            target, overwrite,
-            [&](const std::string& stage) {
-                std::vector<std::string> args = {"unrar-free", "-x", "-f"};
-                if (verb == 'e')
-                    args.push_back("--extract-no-paths");
-                args.push_back(archive);
-                args.push_back(".");
-                ToolRun how;
-                how.dir = stage;
-                how.stdin_null = true;
-                return run_tool(args, how);
-            },
-            [](int status) { return status == 0; });
+            x.overwrite = x.overwrite || s == "-y" || s == "-Y" || s == "-o+";
+        x.flat = verb == 'e';
+        return extract_archive(x);
     }
 
     // Every other command changes an archive: only rar can.
@@ -79,7 +66,11 @@ int adapter_main(int argc, char** argv)
     args.push_back(archive);
     int result = append_operands(args, operands, '@', lists);
     if (result == 0) {
-        const int r = run_tool(args);
+        ToolRun how;
+        how.confined = true;
+        const size_t slash = archive.rfind('/');
+        how.writable = {slash == 0 ? std::string("/") : archive.substr(0, slash)};
+        const int r = run_tool(args, how);
         result = r < 0 ? 2 : r;
     }
     for (const std::string& l : lists)

@@ -8,7 +8,8 @@
 //                                     stored from the folder's name down
 //
 // A name ending in \*.* or /*.* stands for its folder. Links are stored as
-// links, and names are taken literally (no wildcards).
+// links, and names are taken literally (no wildcards). zip is confined to
+// writing in the archive's folder (where it keeps its temporary copy).
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ int adapter_main(int argc, char** argv)
     }
     const std::string archive = absolute_path(operands[0]);
     const std::string here = absolute_path("");
+    ToolRun confined;
+    confined.confined = true;
+    const size_t slash = archive.rfind('/');
+    confined.writable = {slash == 0 ? std::string("/") : archive.substr(0, slash)};
 
     if (!paths) {
         std::vector<std::string> args = {"zip", "-y", "-nw", "-j"};
@@ -84,7 +89,7 @@ int adapter_main(int argc, char** argv)
             }
             args.push_back(name);
         }
-        const int r = run_tool(args);
+        const int r = run_tool(args, confined);
         return r < 0 ? 2 : r;
     }
 
@@ -111,7 +116,7 @@ int adapter_main(int argc, char** argv)
         }
         if (!done.insert(dir + "\n" + rel).second)
             continue;
-        ToolRun how;
+        ToolRun how = confined;
         how.dir = dir;
         std::vector<std::string> args = {"zip", "-y", "-nw"};
         if (recurse)

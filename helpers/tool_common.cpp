@@ -4,17 +4,18 @@
 #include <vector>
 
 #include "dos/drive_file.h"
+#include "platform/places.h"
 #include "platform/platform.h"
 
-bool tool_open_drive_map(std::string& program_dir, std::string& why)
+bool tool_open_drive_map(std::string& settings_dir, std::string& why)
 {
     std::vector<std::string> specs;
-    if (!dos_imported_drive_map(specs, program_dir))
-        program_dir = plat_program_dir();
-    if (!program_dir.empty() && program_dir.back() != '/')
-        program_dir += '/';
+    if (!dos_imported_drive_map(specs, settings_dir))
+        settings_dir = plat_settings_dir();
+    if (!settings_dir.empty() && settings_dir.back() != '/')
+        settings_dir += '/';
     plat_options.drives = specs;
-    return dos_init(program_dir, &why) == 0;
+    return dos_init(settings_dir, &why) == 0;
 }
 
 char tool_drive_argument(std::string_view text)

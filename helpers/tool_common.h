@@ -9,9 +9,10 @@
 #include "dos/dos.h"
 
 // The drive map of the program that started the tool (or, started by hand,
-// the map file beside the tool), and the program directory whose map file
-// keeps the labels. False with a reason when the map cannot be read whole.
-bool tool_open_drive_map(std::string& program_dir, std::string& why);
+// the map file of the settings folder the program itself would use), and
+// the settings folder whose map file keeps the labels. False with a reason
+// when the map cannot be read whole.
+bool tool_open_drive_map(std::string& settings_dir, std::string& why);
 
 // "X:" (any letter case) gives the upper-case letter, anything else 0.
 char tool_drive_argument(std::string_view text);

@@ -40,14 +40,16 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-bool write_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb)
+bool write_png(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+               int channels)
 {
+    const int stride = width * channels;
     std::vector<uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(height) * (width * 3 + 1));
+    raw.reserve(static_cast<std::size_t>(height) * (stride + 1));
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);  // no filter
-        auto row = rgb.begin() + static_cast<std::ptrdiff_t>(y) * width * 3;
-        raw.insert(raw.end(), row, row + width * 3);
+        auto row = rgb.begin() + static_cast<std::ptrdiff_t>(y) * stride;
+        raw.insert(raw.end(), row, row + stride);
     }
     // zlib stream of stored blocks.
     std::vector<uint8_t> z{0x78, 0x01};
@@ -76,7 +78,8 @@ bool write_png(const std::string& path, int width, int height, const std::vector
     std::vector<uint8_t> ihdr;
     put32(ihdr, static_cast<uint32_t>(width));
     put32(ihdr, static_cast<uint32_t>(height));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    const uint8_t colour_type = channels == 4 ? 6 : 2;
+    ihdr.insert(ihdr.end(), {8, colour_type, 0, 0, 0});
     chunk(out, "IHDR", ihdr);
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "screen/layout.h"
 #include "support/qm_test.h"
 
 namespace fs = std::filesystem;
@@ -212,6 +213,25 @@ TEST_F(AppTest, WithoutADisplayOrAScript)
     }
     RunResult r = run_bare(dir.path, {"--headless"});
     EXPECT_NE(r.output.find("needs a script"), std::string::npos) << r.output;
+}
+
+// A folder on the command line (as a desktop hands one over) opens in the
+// left panel; the right one starts where it always does. A name that is no
+// folder is a bad argument.
+TEST_F(AppTest, FolderArgumentOpensInTheLeftPanel)
+{
+    fs::create_directories(dir.file("c/sub"));
+    write_file(dir.file("c/file.txt"), "");
+    RunResult r = run_program(dir.path, "wait 2\nscreenshot a.pcx\n", {"--drive", "D=", dir.file("c/sub")});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_text(shot("a.pcx"), HEADER_TEXT_X[1], HEADER_TEXT_Y, 5, 0), "C:SUB");
+    EXPECT_EQ(read_text(shot("a.pcx"), HEADER_TEXT_X[2], HEADER_TEXT_Y, 3, 0), "C: ");
+
+    for (const std::string& bad : {dir.file("c/file.txt"), dir.file("c/missing")}) {
+        RunResult b = run_bare(dir.path, {"--headless", "--script", dir.file("script.txt"), bad});
+        EXPECT_EQ(b.status, 2) << b.output;
+        EXPECT_NE(b.output.find("qmanager: not a folder: " + bad), std::string::npos) << b.output;
+    }
 }
 
 // Two click lines in a row are a double click, as a user's two quick clicks

@@ -1,8 +1,8 @@
 // The archive buttons through the whole program, headless: List shows the
 // last listing in the reader, Extract and Pack make round trips through the
 // real packers, the Pack dialog edits and keeps its name, and missing
-// programs, bad archives and read-only targets end with their messages and
-// nothing changed.
+// programs, bad or hostile archives and read-only targets end with their
+// messages and nothing changed.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -127,6 +127,8 @@ TEST_F(ArchiveE2E, ListShowsTheLastArchiveListed)
     // All three selected: the text file is passed over.
     run(std::string(SELECT_ALL) + LIST + "screenshot list.pcx\nkey esc\nwait 3\n");
     const std::string shown = reader_lines("list.pcx", 8);
+    // The header names the archive by its DOS path.
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), "Archive: C:\\B.ZIP") << shown;
     EXPECT_NE(shown.find("second-member.txt"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("first-member.txt"), std::string::npos) << shown;
     // The listing stays in the scratch file.
@@ -255,22 +257,22 @@ TEST_F(ArchiveE2E, RarPackingWithoutRarLeavesTheTargetAlone)
 
 TEST_F(ArchiveE2E, ThePackersGetTheirArgumentVectors)
 {
-    // Stand-ins for every real tool record what reaches them through the
-    // program and the adapters.
+    // A stand-in unar records what reaches it through the program and the
+    // adapters, in its staging folder, which lands in D:; the real lister
+    // reads the archives first.
     const std::string bin = dir.file("bin");
     fs::create_directories(bin);
-    for (const char* tool : {"unrar-free", "lhasa", "unzip", "arj"}) {
-        const std::string p = bin + "/" + tool;
-        write_file(p, std::string("#!/bin/sh\n") + "{ echo \"" + tool +
-                          "\"; for a in \"$@\"; do echo \"[$a]\"; done; } >> " + dir.file("calls.txt") +
-                          "\necho made > \"made-by-" + tool + "\"\n");
-        fs::permissions(p, fs::perms::owner_all);
-    }
-    put(c, "a.arj", "");
-    put(c, "b.lzh", "");
-    put(c, "c.rar", "");
-    put(c, "d.zip", "");
-    put(c, "e.lha", "");
+    fs::create_symlink("/usr/bin/lsar", bin + "/lsar");
+    write_file(bin + "/unar", "#!/bin/sh\nfor a in \"$@\"; do last=$a; done\n"
+                              "n=$(basename \"$last\")\n"
+                              "{ echo unar; for a in \"$@\"; do echo \"[$a]\"; done; } > \"calls-$n\"\n"
+                              "echo made > \"made-by-$n\"\n");
+    fs::permissions(bin + "/unar", fs::perms::owner_all);
+    put(c, "a.arj", arj_archive({{"a", "a"}}));
+    put(c, "b.lzh", lha_archive({{"b", "b"}}));
+    put(c, "c.rar", rar4_archive({{"c", "c"}}));
+    put(c, "d.zip", zip_archive({{"d", "d"}}));
+    put(c, "e.lha", lha_archive({{"e", "e"}}));
     // A file named like a command letter stays a plain name.
     put(c, "x", "");
     const char* old_path = getenv("PATH");
@@ -278,14 +280,17 @@ TEST_F(ArchiveE2E, ThePackersGetTheirArgumentVectors)
     setenv("PATH", (bin + ":" + saved).c_str(), 1);
     run(std::string(RIGHT_ON_D) + SELECT_ALL + EXTRACT);
     setenv("PATH", saved.c_str(), 1);
-    EXPECT_EQ(read_file(dir.file("calls.txt")),
-              "arj\n[x]\n[-v]\n[-y]\n[" + c + "/a.arj]\n[./]\n"
-              "lhasa\n[xf]\n[" + c + "/b.lzh]\n"
-              "unrar-free\n[-x]\n[-f]\n[" + c + "/c.rar]\n[.]\n"
-              "unzip\n[-o]\n[" + c + "/d.zip]\n"
-              "lhasa\n[xf]\n[" + c + "/e.lha]\n");
-    for (const char* tool : {"unrar-free", "lhasa", "unzip", "arj"})
-        EXPECT_EQ(read_file(d + "/made-by-" + tool), "made\n") << tool;
+    const std::string unar = "unar\n[-q]\n[-nr]\n[-D]\n[-f]\n[-k]\n[skip]\n[-o]\n[";
+    // A RAR archive is read through a link of its own.
+    for (const char* name : {"a.arj", "b.lzh", "archive.rar", "d.zip", "e.lha"}) {
+        SCOPED_TRACE(name);
+        const std::string calls = read_file(d + "/calls-" + name);
+        EXPECT_EQ(calls.rfind(unar + d + "/.qm-extract-", 0), 0u) << calls;
+        const std::string archive = std::string(name) == "archive.rar" ? "/archive.rar]\n" : "/" + c.substr(c.rfind('/') + 1) + "/" + name + "]\n";
+        EXPECT_NE(calls.find("]\n[--]\n["), std::string::npos) << calls;
+        EXPECT_EQ(calls.substr(calls.size() - archive.size()), archive) << calls;
+        EXPECT_EQ(read_file(d + "/made-by-" + name), "made\n");
+    }
 }
 
 TEST_F(ArchiveE2E, BadArchivesAndAnEscapeLeaveEverythingElseAlone)
@@ -293,20 +298,21 @@ TEST_F(ArchiveE2E, BadArchivesAndAnEscapeLeaveEverythingElseAlone)
     put(c, "bad.zip", "this is no archive");
     put(c, "evil.zip", zip_archive({{"../up.txt", "up"}, {dir.file("abs.txt"), "abs"}, {"in.txt", "in"}}));
     put(d, "keep.txt", "keep");
-    // The adapter that failed waits for Enter on the console.
-    RunResult r = run(std::string(RIGHT_ON_D) + SELECT_ALL + EXTRACT + "key enter\nwait 5\n" +
+    // Each adapter that failed waits for Enter on the console.
+    RunResult r = run(std::string(RIGHT_ON_D) + SELECT_ALL + EXTRACT + "key enter\nwait 5\nkey enter\nwait 5\n" +
                       POINTER_AWAY + "screenshot done.pcx\n");
     EXPECT_NE(r.output.find("Press Enter to go on."), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir.file("up.txt")));
     EXPECT_FALSE(fs::exists(dir.file("abs.txt")));
     EXPECT_FALSE(fs::exists(c + "/up.txt"));
-    // The escaping parts are dropped; the members land inside D:.
-    auto t = tree(d);
-    EXPECT_EQ(t["keep.txt"], "F:keep");
-    EXPECT_EQ(t["in.txt"], "F:in");
-    EXPECT_EQ(t["up.txt"], "F:up");
-    for (const auto& [name, what] : t)
-        EXPECT_EQ(name.find(".qm-extract"), std::string::npos) << name;
+    // The archive with escaping names is refused whole, and said so; D:
+    // keeps exactly what it had.
+    EXPECT_NE(r.output.find("refused evil.zip: its entry ../up.txt leads out of its folder; "
+                            "nothing was extracted"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("bad.zip cannot be read"), std::string::npos) << r.output;
+    EXPECT_EQ(tree(d), (std::map<std::string, std::string>{{"keep.txt", "F:keep"}}));
 
     // A selected archive that cannot be opened stops the command.
     setenv("QM_FAULTS", "vanish:bad.zip", 1);

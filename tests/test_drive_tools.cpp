@@ -76,7 +76,7 @@ ToolRun run_tool(const std::string& tool, const std::vector<std::string>& args,
     for (auto& a : argv_text)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env_text = {"QM_DRIVES=" + drives, "QM_PROGRAM_DIR=" + program_dir,
+    std::vector<std::string> env_text = {"QM_DRIVES=" + drives, "QM_SETTINGS_DIR=" + program_dir,
                                          "HOME=" + program_dir};
     std::vector<char*> env;
     for (auto& e : env_text)

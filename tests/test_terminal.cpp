@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/console_font.h"
 #include "platform/terminal.h"
 #include "screen/screen.h"
 #include "support/qm_test.h"
@@ -73,18 +74,40 @@ struct TerminalTest : ::testing::Test {
 
 // Where a console cell's pixels start in the picture.
 int cell_x(int col) { return col * 8; }
-int cell_y(int row) { return 90 + row * 12; }
+int cell_y(int row) { return 40 + row * 16; }
 
 // The colour indexes in one cell: the paper is the colour of its top-left
 // pixel, the ink the first other colour.
 std::pair<int, int> ink_and_paper(const Picture& p, int col, int row)
 {
     int paper = p.at(cell_x(col), cell_y(row));
-    for (int y = 0; y < 12; ++y)
+    for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 8; ++x)
             if (p.at(cell_x(col) + x, cell_y(row) + y) != paper)
                 return {p.at(cell_x(col) + x, cell_y(row) + y), paper};
     return {-1, paper};
+}
+
+// `n` cells of text from (col, row) on, each cell's pixels matched against
+// the glyphs the console draws printable ASCII with; '?' for no match.
+std::string console_text(const Picture& p, int col, int row, int n, int paper)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        CellGlyph cell{};
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (p.at(cell_x(col + i) + x, cell_y(row) + y) != paper)
+                    cell[y] |= uint8_t(0x80 >> x);
+        char found = '?';
+        for (char c = ' '; c < 127; ++c)
+            if (console_glyphs()[console_glyph_of(char32_t(c))] == cell) {
+                found = c;
+                break;
+            }
+        text += found;
+    }
+    return text;
 }
 
 TEST_F(TerminalTest, DrawingWithCursorAddressingAndColoursShowsInTheScreenshot)
@@ -93,15 +116,15 @@ TEST_F(TerminalTest, DrawingWithCursorAddressingAndColoursShowsInTheScreenshot)
     EXPECT_EQ(run({QM_PROBE, "--draw"}), 0);
     Picture p = shot("draw.pcx");
     // Red on blue at row 3, column 10 (counted from 1).
-    EXPECT_EQ(read_text(p, cell_x(9), cell_y(2), 3, 1), "RED");
+    EXPECT_EQ(console_text(p, 9, 2, 3, 1), "RED");
     EXPECT_EQ(ink_and_paper(p, 9, 2), std::make_pair(4, 1));
     // Bold yellow: the bright colour.
-    EXPECT_EQ(read_text(p, cell_x(0), cell_y(4), 6, 0), "BRIGHT");
+    EXPECT_EQ(console_text(p, 0, 4, 6, 0), "BRIGHT");
     EXPECT_EQ(ink_and_paper(p, 0, 4).first, 14);
     // Reverse video in the very last cell, which did not scroll the screen.
-    EXPECT_EQ(read_text(p, cell_x(79), cell_y(24), 1, 7), "Z");
+    EXPECT_EQ(console_text(p, 79, 24, 1, 7), "Z");
     EXPECT_EQ(ink_and_paper(p, 79, 24), std::make_pair(0, 7));
-    EXPECT_EQ(read_text(p, cell_x(0), cell_y(9), 5, 0), "ready");
+    EXPECT_EQ(console_text(p, 0, 9, 5, 0), "ready");
     // The palette is the 16 text-mode colours.
     const uint8_t red[3] = {0xAA, 0, 0}, yellow[3] = {0xFF, 0xFF, 0x55};
     EXPECT_EQ(std::vector<uint8_t>(p.palette + 12, p.palette + 15), std::vector<uint8_t>(red, red + 3));
@@ -227,7 +250,7 @@ TEST_F(TerminalTest, AFloodingProgramDoesNotStopTheScript)
     EXPECT_EQ(status, 128 + SIGHUP);
     EXPECT_LT(took, std::chrono::seconds(5));
     Picture p = shot("flood.pcx");
-    EXPECT_EQ(read_text(p, 0, cell_y(0), 11, 0), "flood line ");
+    EXPECT_EQ(console_text(p, 0, 0, 11, 0), "flood line ");
 }
 
 }  // namespace

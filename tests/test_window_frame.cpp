@@ -1,7 +1,9 @@
 // The picture the window shows: palette through the 6-bit DAC, the blanker
-// frame doubled, the text console in the font, and the integer placement.
+// frame doubled, the text console in its 8x16 cells and what of it a change
+// repaints, and the integer placement.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/sdl_frame.h"
@@ -102,65 +104,110 @@ TEST(WindowFrame, BlankerFrameIsDoubledBetweenBlackBands)
 }
 
 struct ConsoleFixture : ::testing::Test {
-    uint8_t cells[CON_ROWS][CON_COLS] = {};
-    uint8_t font[256][GLYPH_H] = {};
+    uint16_t cells[CON_ROWS][CON_COLS] = {};
+    CellGlyph glyphs[3] = {};                // 0 blank, 1 left and right columns, 2 top row
     Picture p;
     void SetUp() override
     {
-        for (int r = 0; r < GLYPH_H; ++r)
-            font['A'][r] = 0x81;             // left and right columns
-        font[0xDB][0] = 0xFF;                // a code of the upper half
-        cells[0][0] = 'A';
-        cells[24][79] = 0xDB;
+        glyphs[1].fill(0x81);
+        glyphs[2][0] = 0xFF;
+        cells[0][0] = 1;
+        cells[24][79] = 2;
     }
     ConsoleView view(bool cursor_on, int cx = 3, int cy = 24)
     {
-        return ConsoleView{cells, font, cx, cy, cursor_on};
+        return ConsoleView{cells, glyphs, cx, cy, cursor_on};
     }
 };
 
-TEST_F(ConsoleFixture, CellsAreDrawnFromTheFontCentredVertically)
+TEST_F(ConsoleFixture, CellsOf8x16FillTheMiddle400RowsBetweenBlackBands)
 {
     paint_console(view(false), p.px.data(), Picture::PITCH);
-    EXPECT_EQ(CON_TOP, 90);
-    EXPECT_EQ(p.at(0, 89), CON_PAPER);
-    for (int r = 0; r < GLYPH_H; ++r) {
-        EXPECT_EQ(p.at(0, 90 + r), CON_INK);
-        EXPECT_EQ(p.at(1, 90 + r), CON_PAPER);
-        EXPECT_EQ(p.at(7, 90 + r), CON_INK);
-        EXPECT_EQ(p.at(8, 90 + r), CON_PAPER);
+    EXPECT_EQ(CON_TOP, 40);
+    for (int y : {0, 39, 440, 479})
+        EXPECT_EQ(p.at(320, y), CON_PAPER) << y;
+    for (int r = 0; r < CELL_H; ++r) {
+        EXPECT_EQ(p.at(0, 40 + r), CON_INK);
+        EXPECT_EQ(p.at(1, 40 + r), CON_PAPER);
+        EXPECT_EQ(p.at(7, 40 + r), CON_INK);
+        EXPECT_EQ(p.at(8, 40 + r), CON_PAPER);
     }
-    EXPECT_EQ(p.at(632, 90 + 24 * 12), CON_INK);
-    EXPECT_EQ(p.at(639, 90 + 24 * 12), CON_INK);
-    EXPECT_EQ(p.at(639, 90 + 24 * 12 + 1), CON_PAPER);
-    EXPECT_EQ(p.at(0, 390), CON_PAPER);
-    EXPECT_EQ(p.at(0, 479), CON_PAPER);
+    const int last = 40 + 24 * 16;
+    EXPECT_EQ(p.at(632, last), CON_INK);
+    EXPECT_EQ(p.at(639, last), CON_INK);
+    EXPECT_EQ(p.at(639, last + 1), CON_PAPER);
+    EXPECT_EQ(p.at(639, 439), CON_PAPER);
 }
 
-TEST_F(ConsoleFixture, CursorIsAnUnderlineInItsCellOnlyWhenOn)
+TEST_F(ConsoleFixture, CursorIsAnUnderlineInTheLastTwoRowsOfItsCellOnlyWhenOn)
 {
-    int y0 = 90 + 24 * 12;
+    const int y0 = 40 + 24 * 16;
     paint_console(view(true), p.px.data(), Picture::PITCH);
     for (int x = 24; x < 32; ++x) {
-        EXPECT_EQ(p.at(x, y0 + 10), CON_INK);
-        EXPECT_EQ(p.at(x, y0 + 11), CON_INK);
-        EXPECT_EQ(p.at(x, y0 + 9), CON_PAPER);
+        EXPECT_EQ(p.at(x, y0 + 13), CON_PAPER);
+        EXPECT_EQ(p.at(x, y0 + 14), CON_INK);
+        EXPECT_EQ(p.at(x, y0 + 15), CON_INK);
     }
-    EXPECT_EQ(p.at(23, y0 + 11), CON_PAPER);
-    EXPECT_EQ(p.at(32, y0 + 11), CON_PAPER);
+    EXPECT_EQ(p.at(23, y0 + 15), CON_PAPER);
+    EXPECT_EQ(p.at(32, y0 + 15), CON_PAPER);
+    EXPECT_EQ(p.at(24, y0 + 16), CON_PAPER);       // the band below stays black
     paint_console(view(false), p.px.data(), Picture::PITCH);
-    EXPECT_EQ(p.at(24, y0 + 11), CON_PAPER);
+    EXPECT_EQ(p.at(24, y0 + 15), CON_PAPER);
     // A cursor beyond the screen draws nothing.
     paint_console(view(true, 80, 25), p.px.data(), Picture::PITCH);
-    EXPECT_EQ(p.at(639, 479), CON_PAPER);
+    EXPECT_EQ(p.at(639, 439), CON_PAPER);
 }
 
-TEST_F(ConsoleFixture, WithoutAFontTheCellsStayBlank)
+TEST_F(ConsoleFixture, WithoutAGlyphTableTheCellsStayBlank)
 {
     ConsoleView v = view(false);
-    v.font = nullptr;
+    v.glyphs = nullptr;
     paint_console(v, p.px.data(), Picture::PITCH);
-    EXPECT_EQ(p.at(0, 90), CON_PAPER);
+    EXPECT_EQ(p.at(0, 40), CON_PAPER);
+}
+
+// A blink repaints one cell, not the screen: what a window drawn by the CPU
+// pays for every half period while a program waits for keys.
+TEST_F(ConsoleFixture, OnlyTheCellsThatLookDifferentAreRepainted)
+{
+    uint16_t other[CON_ROWS][CON_COLS];
+    std::memcpy(other, cells, sizeof other);
+    uint8_t attrs[CON_ROWS][CON_COLS];
+    std::memset(attrs, 0x07, sizeof attrs);
+    auto same = [](const CellArea& a, const CellArea& b) {
+        return a.col0 == b.col0 && a.row0 == b.row0 && a.col1 == b.col1 && a.row1 == b.row1;
+    };
+    const ConsoleView off = view(false, 3, 24), on = view(true, 3, 24);
+    ConsoleView moved = view(true, 10, 2);
+    ConsoleView retyped = view(false);
+    retyped.cells = other;
+    other[5][7] = 2;
+    other[6][60] = 2;
+    ConsoleView grey = view(false);
+    grey.attrs = attrs;                            // explicit grey on black: the default
+    struct Case {
+        const char* what;
+        ConsoleView before, after;
+        CellArea want;
+    } cases[] = {
+        {"blink on", off, on, {3, 24, 4, 25}},
+        {"blink off", on, off, {3, 24, 4, 25}},
+        {"cursor moved", on, moved, {3, 2, 11, 25}},
+        {"two cells typed", off, retyped, {7, 5, 61, 7}},
+        {"nothing", on, on, {}},
+        {"same colours spelled out", off, grey, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(same(console_changes(c.before, c.after), c.want)) << c.what;
+
+    // The part painted is the picture's, pixel for pixel.
+    Picture whole, part;
+    paint_console(on, whole.px.data(), Picture::PITCH);
+    paint_console(off, part.px.data(), Picture::PITCH);
+    const CellArea a = console_changes(off, on);
+    paint_console_cells(on, a, part.px.data() + (CON_TOP + a.row0 * CELL_H) * Picture::PITCH + a.col0 * CELL_W,
+                        Picture::PITCH);
+    EXPECT_TRUE(whole.px == part.px);
 }
 
 TEST(WindowFrame, PictureTakesTheLargestIntegerScaleCentred)

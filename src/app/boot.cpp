@@ -8,12 +8,20 @@
 #include "config/settings.h"
 #include "dos/drive_table.h"
 #include "dos/dos.h"
+#include "platform/places.h"
 #include "platform/platform.h"
 #include "dos/fs.h"
 
 int boot_read_config() { return read_config(); }
 void boot_install_defaults() { install_defaults(settings); }
 bool boot_lfn_missing() { return lfn_available() != 0; }
+void boot_start_folder(std::string& left_path)
+{
+    std::string path;
+    if (!plat_options.start_folder.empty() && dos_full_path(plat_options.start_folder, path) == 0)
+        left_path = path;
+}
+
 void boot_set_current_drive(char letter) { (void)dos_set_drive(letter); }  // a drive that is not ready keeps the start drive
 
 void boot_drive_table()
@@ -23,10 +31,15 @@ void boot_drive_table()
     change_drive(current_drive());
 }
 
+void boot_settings_dir()
+{
+    config_dir = plat_settings_dir();
+}
+
 int boot_drive_map()
 {
     std::string errors;
-    int r = dos_init(plat_program_dir(), &errors);
+    int r = dos_init(config_dir, &errors);
     if (!errors.empty())
         plat_console_write(errors);
     return r;

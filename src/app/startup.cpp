@@ -111,8 +111,10 @@ static void draw_welcome_line()
 // Returns 0 to enter the main loop, otherwise the exit status.
 static int start_up()
 {
+    boot_settings_dir();
     boot_drive_map();
     panels[1].path = panels[2].path = start_directory();
+    boot_start_folder(panels[1].path);
     boot_set_current_drive(panels[1].path[0]);
     program_dir = plat_program_dir();
 

@@ -2,9 +2,11 @@
 
 #include "config/settings.h"
 #include "dos/dos.h"
+#include "dos/drive_file.h"
 #include "dos/exec.h"
 #include "fileops/common.h"
 #include "platform/platform.h"
+#include "screen/modal.h"   // program_dir
 #include "screen/text.h"
 
 int archive_kind(const std::string& name)
@@ -75,6 +77,8 @@ int run_packer(const std::string& program, const std::vector<PackerWord>& words,
             line += " >" + output_file;
         return dos_run_command_line(line);
     }
+    // The adapters name an archive by its DOS path in their listings.
+    dos_export_drive_map(program_dir);
     // Only names are translated: a command letter such as x or l stays
     // itself even when the folder holds a file of that name.
     PlatProcess p;

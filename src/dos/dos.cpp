@@ -572,13 +572,13 @@ int dos_read_drive_file(const std::string& host_file, std::string* errors) {
     return result;
 }
 
-int dos_init(const std::string& program_dir, std::string* errors) {
+int dos_init(const std::string& settings_dir, std::string* errors) {
     int result = 0;
     dos_reset_drives();
     cache_clear();
     dos_map_drive("C=" + home_dir());
     dos_map_drive("D=/");
-    std::string dir = program_dir;
+    std::string dir = settings_dir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     if (dos_read_drive_file(dir + "QMDRIVES.CFG", errors) != 0) result = -1;
     for (const std::string& mapping : plat_options.drives) {

@@ -66,13 +66,13 @@ struct DosDrive {
     bool floppy = false;        // A: and B: always; others with ",floppy"
 };
 
-// Builds the map: defaults (C: = $HOME, D: = /), QMDRIVES.CFG in program_dir
-// (plat_program_dir()), then the --drive options of plat_options; reads
+// Builds the map: defaults (C: = $HOME, D: = /), QMDRIVES.CFG in
+// settings_dir (the settings folder, platform/places.h), then the --drive options of plat_options; reads
 // QM_FAULTS; takes the host's current directory as the start directory and
 // selects its drive. Returns 0, or -1 when a map line, option or QM_FAULTS
 // was bad (the rest still applies; the complaints, one per line, go to
 // *errors when given).
-int dos_init(const std::string& program_dir, std::string* errors = nullptr);
+int dos_init(const std::string& settings_dir, std::string* errors = nullptr);
 
 // Test and tool helpers: forget every mapping (A:/B: stay unmapped floppies),
 // and add one mapping "X=DIR[,label=NAME][,ro][,floppy]". 0 or -1 (bad text,

@@ -13,6 +13,7 @@
 #include "dos/dos_internal.h"
 #include "dos/exec.h"
 #include "platform/hostfile.h"
+#include "platform/places.h"
 #include "platform/platform.h"
 
 namespace {
@@ -318,7 +319,7 @@ std::string dos_find_program_in(std::string_view name, const std::string& progra
 
 std::string dos_find_program(std::string_view name)
 {
-    return dos_find_program_in(name, plat_program_dir());
+    return dos_find_program_in(name, plat_places().tools);
 }
 
 std::string dos_host_argument(std::string_view word)

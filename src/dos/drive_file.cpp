@@ -247,7 +247,7 @@ int dos_reload_drive_label(const std::string& dir, char letter)
     return dos_set_drive_label(drive.letter, line.label) == 0 ? 0 : 1;
 }
 
-void dos_export_drive_map(const std::string& program_dir)
+void dos_export_drive_map(const std::string& settings_dir)
 {
     std::string map;
     for (char letter = 'A'; letter <= 'Z'; letter++) {
@@ -258,17 +258,17 @@ void dos_export_drive_map(const std::string& program_dir)
         map += mapping + "\n";
     }
     setenv("QM_DRIVES", map.c_str(), 1);
-    setenv("QM_PROGRAM_DIR", program_dir.c_str(), 1);
+    setenv("QM_SETTINGS_DIR", settings_dir.c_str(), 1);
 }
 
-bool dos_imported_drive_map(std::vector<std::string>& specs, std::string& program_dir)
+bool dos_imported_drive_map(std::vector<std::string>& specs, std::string& settings_dir)
 {
     const char* map = getenv("QM_DRIVES");
-    const char* dir = getenv("QM_PROGRAM_DIR");
+    const char* dir = getenv("QM_SETTINGS_DIR");
     specs.clear();
     if (map == nullptr || dir == nullptr || dir[0] == 0)
         return false;
-    program_dir = dir;
+    settings_dir = dir;
     std::string text = map;
     size_t i = 0;
     while (i < text.size()) {

@@ -1,4 +1,4 @@
-// The drive map file QMDRIVES.CFG beside the program: the labels that the
+// The drive map file QMDRIVES.CFG of the settings folder: the labels that the
 // relabel and format tools keep in it, and the map handed to those tools
 // (they are programs of their own and see the run's --drive options only
 // through it).
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// The name of the map file in the program directory.
+// The name of the map file in the settings folder.
 constexpr const char* DRIVE_MAP_FILE = "QMDRIVES.CFG";
 
 // One mapping as the map file spells it, "X=DIR[,label=L][,ro][,floppy]";
@@ -34,7 +34,7 @@ enum DriveFileResult : int {
     DRIVE_FILE_WRITE_ERROR = 4,
 };
 
-// Keeps the drive's label in the map file of `dir` (the program directory,
+// Keeps the drive's label in the map file of `dir` (the settings folder,
 // ending in '/'): the drive's line gets label=LABEL ("" = unlabelled), or a
 // line with the drive's mapping is added when the file has none. The file is
 // replaced as a whole: a new file in the same folder renamed over the old
@@ -49,8 +49,8 @@ int dos_store_drive_label(const std::string& dir, char letter, std::string_view 
 int dos_reload_drive_label(const std::string& dir, char letter);
 
 // The environment of the tools we start: QM_DRIVES (the run's mappings, one
-// a line) and QM_PROGRAM_DIR.
-void dos_export_drive_map(const std::string& program_dir);
-// In such a tool: the mappings and the program directory it was given;
-// false when it was started without them.
-bool dos_imported_drive_map(std::vector<std::string>& specs, std::string& program_dir);
+// a line) and QM_SETTINGS_DIR (the folder of the map file).
+void dos_export_drive_map(const std::string& settings_dir);
+// In such a tool: the mappings and the settings folder it was given; false
+// when it was started without them.
+bool dos_imported_drive_map(std::vector<std::string>& specs, std::string& settings_dir);

@@ -24,7 +24,8 @@ int dos_parse_command_line(std::string_view line, DosCommand& out);
 
 // The host path of the program a first word names, "" when there is none:
 // a host path or a DOS path as it resolves; a bare name (no '\', '/' or ':')
-// in the program's own directory, then in each PATH directory, without
+// in the folder of the program's own tools (beside it, or libexec/qmanager/
+// when installed), then in each PATH directory, without
 // regard to case, also with ".com", ".exe" or ".bat" added when it has no
 // point. Only programs (dos_is_program) and batch files count. The current
 // directory is not searched for bare names: pass a path to run a file there.

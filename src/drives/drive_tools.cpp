@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "config/config.h"
 #include "config/settings.h"
 #include "dos/dos.h"
 #include "dos/drive_file.h"
@@ -132,7 +133,7 @@ const char* run_relabel(char letter, const std::string& text, bool& ran)
         std::string(1, letter) + ":" + (text == "<NOT READY>" ? std::string("NOT READY") : text);
     if (!program_found(settings.RELABEL))
         return "Can't run specified RELABEL command. Edit options.";
-    dos_export_drive_map(program_dir);
+    dos_export_drive_map(config_file_path(""));
     if (run_tool(settings.RELABEL, {settings.RELABEL, argument}) == -1)
         return "Can't run specified RELABEL command. Edit options.";
     ran = true;
@@ -246,12 +247,12 @@ void run_format(const FormatState& f)
     const char letter = drive_table.letters[f.index];
     plat_set_mode(0x03);
     plat_console_write("Press <CTRL>+<BREAK> to abort!\n\n");
-    dos_export_drive_map(program_dir);
+    dos_export_drive_map(config_file_path(""));
     run_tool_command_line(format_command_line(settings.FORMAT, letter, f.flags, f.label));
     restore_screen();
     // The format program may have emptied a folder a panel shows and kept a
     // new label in the drive map.
-    dos_reload_drive_label(program_dir, letter);
+    dos_reload_drive_label(config_file_path(""), letter);
     reload_active_panel();
     reload_other_panel();
 }
@@ -325,7 +326,7 @@ void relabel_dialog()
     // The label program keeps the label in the drive map; this run takes it
     // from there.
     if (ran)
-        dos_reload_drive_label(program_dir, letter);
+        dos_reload_drive_label(config_file_path(""), letter);
     read_volume_label(letter);
     status_clear();
     if (ran && without_trailing_blanks(volume_label.text + 1) != without_trailing_blanks(text))

@@ -58,16 +58,17 @@ struct PlatformState {
     uint8_t palette[768] = {};            // 8-bit components as given
     bool palette_dirty = true;
     bool close_requested = false;
-    // Text console: 80x25 cells of CP437 codes and their text-mode
+    // Text console: 80x25 cells of CP437 codes (the text), the glyph
+    // numbers they are drawn with (console_glyphs()), their text-mode
     // attributes (ink low nibble, paper high nibble), cursor position and
     // whether the cursor shows.
     uint8_t console[25][80] = {};
+    uint16_t console_glyph[25][80] = {};
     uint8_t console_attr[25][80] = {};
     int cur_x = 0, cur_y = 0;
     bool cursor_on = true;
     bool console_dirty = true;
     int xspeed = 50, yspeed = 50;         // sensitivity the "driver" holds
-    PlatGlyphs font = nullptr;            // console glyphs (nullptr: blank cells)
     bool key_sought = false;              // the program looked for a key and found none
     PlatPictureEncoder encode_picture = nullptr;
 };

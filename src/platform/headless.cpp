@@ -120,7 +120,7 @@ std::string strip(const std::string& s)
 std::vector<uint8_t> console_picture()
 {
     std::vector<uint8_t> frame(size_t(PIC_W) * PIC_H);
-    ConsoleView v{plat.console, plat.font, plat.cur_x, plat.cur_y, plat.cursor_on, plat.console_attr};
+    ConsoleView v{plat.console_glyph, console_glyphs(), plat.cur_x, plat.cur_y, plat.cursor_on, plat.console_attr};
     paint_console_indexed(v, frame.data());
     return plat.encode_picture(frame.data(), PIC_W, PIC_H, CONSOLE_PALETTE);
 }

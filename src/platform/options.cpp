@@ -4,13 +4,21 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/platform.h"
+
+#ifndef QM_VERSION
+#define QM_VERSION "unknown"
+#endif
 
 PlatformOptions plat_options;
 
 const char* plat_usage()
 {
-    return "Usage: qmanager [options]\n"
+    return "Usage: qmanager [options] [FOLDER]\n"
+           "  FOLDER                the folder the left panel opens in\n"
            "  --headless            run without a window (frame kept in memory)\n"
            "  --script FILE         headless input script (see README)\n"
            "  --program-dir DIR     where the pictures and QMANAGER.CFG are read\n"
@@ -21,6 +29,7 @@ const char* plat_usage()
            "  --no-mouse            headless: report that no mouse is present\n"
            "  --video-kb N          headless: report N KB of video memory\n"
            "  --no-vesa-mode        headless: report 640x480x256 as unsupported\n"
+           "  --version             print the version\n"
            "  --help                show this text\n";
 }
 
@@ -31,6 +40,23 @@ static bool parse_int(const char* s, int& out)
     if (end == s || *end != 0 || v < 0 || v > 1000000)
         return false;
     out = static_cast<int>(v);
+    return true;
+}
+
+// The folder named on the command line, made absolute against the current
+// folder; false when it is no folder.
+static bool take_start_folder(const char* name, std::string& out)
+{
+    struct stat st;
+    if (stat(name, &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    out = name;
+    if (out[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) == nullptr)
+            return false;
+        out = std::string(cwd) + "/" + out;
+    }
     return true;
 }
 
@@ -54,6 +80,9 @@ int plat_parse_options(int argc, char** argv)
         const char* v = nullptr;
         if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
             std::fputs(plat_usage(), stdout);
+            return 1;
+        } else if (!std::strcmp(a, "--version")) {
+            std::printf("qmanager %s\n", QM_VERSION);
             return 1;
         } else if (!std::strcmp(a, "--headless")) {
             o.headless = true;
@@ -83,6 +112,9 @@ int plat_parse_options(int argc, char** argv)
                 return bad_option("bad value", a);
         } else if (!std::strncmp(a, "--drive=", 8)) {
             o.drives.push_back(a + 8);
+        } else if (a[0] != '-' && o.start_folder.empty()) {
+            if (!take_start_folder(a, o.start_folder))
+                return bad_option("not a folder", a);
         } else {
             return bad_option("unknown option", a);
         }

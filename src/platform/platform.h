@@ -18,7 +18,8 @@
 struct PlatformOptions {
     bool headless = false;
     std::string script;                 // headless script file ("" = none)
-    std::string program_dir;            // "" = directory of the executable
+    std::string program_dir;            // "" = found from the executable (platform/places.h)
+    std::string start_folder;           // absolute host folder for the left panel ("" = none)
     std::vector<std::string> drives;    // raw --drive values, "X=DIR[,label=L][,ro][,floppy]"
     int scale = 0;                      // 0 = largest integer factor that fits
     bool fullscreen = false;
@@ -36,8 +37,9 @@ int plat_parse_options(int argc, char** argv);
 const char* plat_usage();
 
 // What the platform takes from the program above it, given before plat_init:
-// the 256 glyphs of 8x12 pixels (bit 7 leftmost) that the text console draws
-// with, and the encoder of the picture format that the headless front end
+// the program's 256 glyphs of 8x12 pixels (bit 7 leftmost), which the text
+// console draws, centred in its 8x16 cells, for the characters its console
+// font lacks (and for all when the font file is missing), and the encoder of the picture format that the headless front end
 // writes its screenshots in (pixels and 768 palette bytes to a file's bytes).
 using PlatGlyphs = const uint8_t (*)[12];
 using PlatPictureEncoder = std::vector<uint8_t> (*)(const uint8_t* pixels, int width,
@@ -49,7 +51,9 @@ void plat_set_picture_encoder(PlatPictureEncoder encode);
 int plat_init();
 void plat_shutdown();
 
-// Directory of the executable with a trailing '/', or --program-dir.
+// The folder of the pictures and shipped defaults with a trailing '/':
+// --program-dir, else beside the executable or in the installed layout
+// (platform/places.h).
 std::string plat_program_dir();
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The platform state both front ends share: mode, frame, palette, the BIOS-like
 // key queue and the text console's cells. Host calls for the clock, memory
-// and the executable's path are here too.
+// are here too.
 #include <time.h>
 #include <unistd.h>
 
@@ -12,11 +12,12 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/console_font.h"
 #include "platform/terminal.h"
 
 PlatformState plat;
 
-void plat_set_console_font(PlatGlyphs glyphs) { plat.font = glyphs; }
+void plat_set_console_font(PlatGlyphs glyphs) { console_font_set_own(glyphs); }
 void plat_set_picture_encoder(PlatPictureEncoder encode) { plat.encode_picture = encode; }
 
 static const Backend* backend = nullptr;
@@ -29,6 +30,7 @@ static std::deque<uint16_t> key_queue;
 int plat_init()
 {
     backend = plat_options.headless ? &headless_backend : &sdl_backend;
+    console_font_load(SYSTEM_CONSOLE_FONT);
     plat_console_clear();
     return backend->init();
 }
@@ -39,26 +41,6 @@ void plat_shutdown()
         backend->shutdown();
     backend = nullptr;
     std::fflush(stdout);
-}
-
-std::string plat_program_dir()
-{
-    std::string dir = plat_options.program_dir;
-    if (dir.empty()) {
-        char buf[4096];
-        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n > 0) {
-            buf[n] = 0;
-            dir = buf;
-            size_t slash = dir.rfind('/');
-            dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
-        } else {
-            dir = ".";
-        }
-    }
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir;
 }
 
 std::string plat_working_dir()

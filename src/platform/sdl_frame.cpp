@@ -62,28 +62,55 @@ const uint8_t CONSOLE_PALETTE[768] = {
 
 namespace {
 
-// Paints the console into rows of T: colours[n] is text colour n.
-template <typename T>
-void paint_cells(const ConsoleView& v, T* out, int pitch, const T colours[16])
+bool cursor_in(const ConsoleView& v, int row, int col)
 {
-    for (int y = 0; y < PIC_H; ++y)
-        std::fill_n(out + y * pitch, PIC_W, colours[0]);
-    for (int row = 0; row < CON_ROWS; ++row) {
-        for (int col = 0; col < CON_COLS; ++col) {
-            const uint8_t* glyph = v.font ? v.font[v.cells[row][col]] : nullptr;
-            uint8_t attr = v.attrs ? v.attrs[row][col] : 0x07;
-            T ink = colours[attr & 15], paper = colours[attr >> 4];
-            bool cursor = v.cursor_on && row == v.cur_y && col == v.cur_x;
-            for (int r = 0; r < GLYPH_H; ++r) {
-                uint8_t bits = glyph ? glyph[r] : 0;
-                if (cursor && r >= GLYPH_H - 2)
-                    bits = 0xFF;
-                T* dst = out + (CON_TOP + row * GLYPH_H + r) * pitch + col * GLYPH_W;
-                for (int b = 0; b < GLYPH_W; ++b)
+    return v.cursor_on && row == v.cur_y && col == v.cur_x;
+}
+
+uint8_t attr_of(const ConsoleView& v, int row, int col)
+{
+    return v.attrs ? v.attrs[row][col] : 0x07;
+}
+
+// Paints the cells of `a` into rows of T whose first pixel is the area's
+// top-left one: colours[n] is text colour n.
+template <typename T>
+void paint_cells(const ConsoleView& v, const CellArea& a, T* out, int pitch, const T colours[16])
+{
+    static constexpr CellGlyph BLANK{};
+    for (int row = a.row0; row < a.row1; ++row) {
+        for (int col = a.col0; col < a.col1; ++col) {
+            const CellGlyph& glyph = v.glyphs ? v.glyphs[v.cells[row][col]] : BLANK;
+            const uint8_t attr = attr_of(v, row, col);
+            const T ink = colours[attr & 15], paper = colours[attr >> 4];
+            const bool cursor = cursor_in(v, row, col);
+            T* cell = out + (row - a.row0) * CELL_H * pitch + (col - a.col0) * CELL_W;
+            for (int r = 0; r < CELL_H; ++r) {
+                const uint8_t bits = cursor && r >= CURSOR_ROW0 ? 0xFF : glyph[r];
+                T* dst = cell + r * pitch;
+                for (int b = 0; b < CELL_W; ++b)
                     dst[b] = (bits & (0x80 >> b)) ? ink : paper;
             }
         }
     }
+}
+
+// The whole picture: black bands above and below the cells.
+template <typename T>
+void paint_all(const ConsoleView& v, T* out, int pitch, const T colours[16])
+{
+    for (int y = 0; y < CON_TOP; ++y) {
+        std::fill_n(out + y * pitch, PIC_W, colours[0]);
+        std::fill_n(out + (PIC_H - 1 - y) * pitch, PIC_W, colours[0]);
+    }
+    paint_cells(v, ALL_CELLS, out + CON_TOP * pitch, pitch, colours);
+}
+
+void text_colours(uint32_t colours[16])
+{
+    for (int i = 0; i < 16; ++i)
+        colours[i] = 0xFF000000u | uint32_t(CONSOLE_PALETTE[i * 3]) << 16 |
+                     uint32_t(CONSOLE_PALETTE[i * 3 + 1]) << 8 | CONSOLE_PALETTE[i * 3 + 2];
 }
 
 }  // namespace
@@ -91,16 +118,39 @@ void paint_cells(const ConsoleView& v, T* out, int pitch, const T colours[16])
 void paint_console(const ConsoleView& v, uint32_t* out, int pitch)
 {
     uint32_t colours[16];
-    for (int i = 0; i < 16; ++i)
-        colours[i] = 0xFF000000u | uint32_t(CONSOLE_PALETTE[i * 3]) << 16 |
-                     uint32_t(CONSOLE_PALETTE[i * 3 + 1]) << 8 | CONSOLE_PALETTE[i * 3 + 2];
-    paint_cells(v, out, pitch, colours);
+    text_colours(colours);
+    paint_all(v, out, pitch, colours);
+}
+
+void paint_console_cells(const ConsoleView& v, const CellArea& area, uint32_t* out, int pitch)
+{
+    uint32_t colours[16];
+    text_colours(colours);
+    paint_cells(v, area, out, pitch, colours);
 }
 
 void paint_console_indexed(const ConsoleView& v, uint8_t* frame)
 {
     static constexpr uint8_t INDEX[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    paint_cells(v, frame, PIC_W, INDEX);
+    paint_all(v, frame, PIC_W, INDEX);
+}
+
+CellArea console_changes(const ConsoleView& before, const ConsoleView& after)
+{
+    CellArea a{CON_COLS, CON_ROWS, 0, 0};
+    for (int row = 0; row < CON_ROWS; ++row) {
+        for (int col = 0; col < CON_COLS; ++col) {
+            if (before.cells[row][col] == after.cells[row][col] &&
+                attr_of(before, row, col) == attr_of(after, row, col) &&
+                cursor_in(before, row, col) == cursor_in(after, row, col))
+                continue;
+            a.col0 = std::min(a.col0, col);
+            a.row0 = std::min(a.row0, row);
+            a.col1 = std::max(a.col1, col + 1);
+            a.row1 = std::max(a.row1, row + 1);
+        }
+    }
+    return a.empty() ? CellArea{} : a;
 }
 
 int fitting_scale(int w, int h)

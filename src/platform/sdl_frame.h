@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include "platform/console_font.h"
+
 constexpr int PIC_W = 640, PIC_H = 480;
-constexpr int CON_COLS = 80, CON_ROWS = 25, GLYPH_W = 8, GLYPH_H = 12;
+constexpr int CON_COLS = 80, CON_ROWS = 25;
 
 // An 8-bit palette component as the 6-bit DAC shows it.
 uint8_t dac_level(uint8_t c);
@@ -25,24 +27,37 @@ void paint_blanker(const uint8_t* frame, const uint32_t lut[256], uint32_t* out,
 void paint_black(uint32_t* out, int pitch);
 
 struct ConsoleView {
-    const uint8_t (*cells)[CON_COLS];   // CON_ROWS rows of code page 437 codes
-    const uint8_t (*font)[GLYPH_H];     // 256 glyphs, bit 7 leftmost; nullptr = blank
+    const uint16_t (*cells)[CON_COLS];  // CON_ROWS rows of glyph numbers
+    const CellGlyph* glyphs;            // the table they index; nullptr = blank
     int cur_x, cur_y;                   // cursor cell
     bool cursor_on;                     // blink phase: underline drawn
     // Text-mode attribute of each cell: ink in the low four bits, paper in
     // the high four; nullptr = grey on black everywhere.
     const uint8_t (*attrs)[CON_COLS] = nullptr;
 };
-constexpr int CON_TOP = (PIC_H - CON_ROWS * GLYPH_H) / 2;   // 90
+// A block of cells, columns [col0, col1) of rows [row0, row1).
+struct CellArea {
+    int col0 = 0, row0 = 0, col1 = 0, row1 = 0;
+    bool empty() const { return col0 >= col1 || row0 >= row1; }
+};
+constexpr CellArea ALL_CELLS{0, 0, CON_COLS, CON_ROWS};
+constexpr int CON_TOP = (PIC_H - CON_ROWS * CELL_H) / 2;   // 40
+// The cursor's rows at the foot of its cell.
+constexpr int CURSOR_ROW0 = CELL_H - 2;
 constexpr uint32_t CON_INK = 0xFFAAAAAA, CON_PAPER = 0xFF000000;
 // The 16 text-mode colours as 768 palette bytes (8-bit components; the
 // entries past 15 are black).
 extern const uint8_t CONSOLE_PALETTE[768];
-// The 80x25 console in 8x12 cells, centred vertically, in the cells'
+// The 80x25 console in 8x16 cells, centred vertically, in the cells'
 // colours; the cursor is an underline in its cell's ink.
 void paint_console(const ConsoleView& v, uint32_t* out, int pitch);
+// Only the cells of `area`; `out` is where the area's top-left pixel goes.
+void paint_console_cells(const ConsoleView& v, const CellArea& area, uint32_t* out, int pitch);
 // The same as colour indexes 0..15 of CONSOLE_PALETTE into a 640x480 frame.
 void paint_console_indexed(const ConsoleView& v, uint8_t* frame);
+// The smallest block holding every cell that looks different in the two
+// views (glyph, colours or the cursor drawn in it); empty when none does.
+CellArea console_changes(const ConsoleView& before, const ConsoleView& after);
 
 // The picture in a window of w x h pixels: the largest integer scale that
 // fits (at least 1), centred.

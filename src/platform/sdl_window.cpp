@@ -24,7 +24,8 @@ constexpr const char* TITLE = "Quenzor Manager v1.3";
 constexpr int64_t NS_PER_S = 1000000000;
 constexpr int TICKS_PER_S = 60;
 constexpr int LATE_TICKS = 3;          // later than this: start a new grid
-constexpr int BLINK_MS = 250;          // console cursor half period
+// The console cursor's half period: 16 retraces of the 70 Hz text mode.
+constexpr int BLINK_MS = 228;
 constexpr int IO_LOOK_MS = 20;         // events looked at while a program is quiet
 constexpr int BORDER_CHECKS = 30;      // passes the window manager has to frame us
 
@@ -36,10 +37,11 @@ struct Shown {
     std::vector<uint8_t> frame;
     FrameRect to_upload;               // the part of the frame the picture lacks
     uint8_t palette[768] = {};
-    uint8_t cells[CON_ROWS][CON_COLS] = {};
+    uint16_t cells[CON_ROWS][CON_COLS] = {};
     uint8_t attrs[CON_ROWS][CON_COLS] = {};
     int cur_x = -1, cur_y = -1;
     bool blink = false;
+    CellArea to_paint;                 // the console cells the picture lacks
 };
 
 enum Content { C_BLACK, C_FRAME, C_BLANKER, C_CONSOLE };
@@ -104,6 +106,14 @@ void add_to_upload(const FrameRect& r)
     u = FrameRect{std::min(u.x0, r.x0), std::min(u.y0, r.y0), std::max(u.x1, r.x1), std::max(u.y1, r.y1)};
 }
 
+CellArea merged(const CellArea& a, const CellArea& b)
+{
+    if (a.empty())
+        return b;
+    return CellArea{std::min(a.col0, b.col0), std::min(a.row0, b.row0), std::max(a.col1, b.col1),
+                    std::max(a.row1, b.row1)};
+}
+
 // Takes over the rows of the rectangle that differ from what the window
 // shows; returns whether there were any.
 bool take_frame_rows(const FrameRect& r)
@@ -124,6 +134,31 @@ bool take_frame_rows(const FrameRect& r)
     if (top >= bottom)
         return false;
     add_to_upload(FrameRect{r.x0, top, r.x1, bottom});
+    return true;
+}
+
+ConsoleView shown_console()
+{
+    const Shown& s = win.shown;
+    return ConsoleView{s.cells, console_glyphs(), s.cur_x, s.cur_y, s.blink, s.attrs};
+}
+
+// Takes over the console's cells and the cursor's blink phase; only the
+// cells that look different are painted again (`all`: every cell).
+bool take_console_changes(bool all)
+{
+    Shown& s = win.shown;
+    const bool blink = cursor_visible() && cursor_blink_on();
+    const ConsoleView now{plat.console_glyph, console_glyphs(), plat.cur_x, plat.cur_y, blink, plat.console_attr};
+    const CellArea area = all ? ALL_CELLS : console_changes(shown_console(), now);
+    if (area.empty())
+        return false;
+    std::memcpy(s.cells, plat.console_glyph, sizeof s.cells);
+    std::memcpy(s.attrs, plat.console_attr, sizeof s.attrs);
+    s.cur_x = plat.cur_x;
+    s.cur_y = plat.cur_y;
+    s.blink = blink;
+    s.to_paint = all ? ALL_CELLS : merged(s.to_paint, area);
     return true;
 }
 
@@ -151,34 +186,42 @@ bool take_changes(Content c)
         const FrameRect r = c == C_BLANKER ? whole_frame() : marked;
         return !r.empty() && take_frame_rows(r);
     } else if (c == C_CONSOLE) {
-        if (std::memcmp(s.cells, plat.console, sizeof s.cells) != 0 ||
-            std::memcmp(s.attrs, plat.console_attr, sizeof s.attrs) != 0) {
-            std::memcpy(s.cells, plat.console, sizeof s.cells);
-            std::memcpy(s.attrs, plat.console_attr, sizeof s.attrs);
-            changed = true;
-        }
-        bool blink = cursor_visible() && cursor_blink_on();
-        if (s.cur_x != plat.cur_x || s.cur_y != plat.cur_y || s.blink != blink) {
-            s.cur_x = plat.cur_x;
-            s.cur_y = plat.cur_y;
-            s.blink = blink;
-            changed = true;
-        }
+        return take_console_changes(changed);
     }
     return changed;
 }
 
-// Paints what changed into the picture: the changed part of the frame, or
-// all of any other content.
+// The picture's rectangle that a block of console cells covers.
+FrameRect cells_rect(const CellArea& a)
+{
+    return FrameRect{a.col0 * CELL_W, CON_TOP + a.row0 * CELL_H, a.col1 * CELL_W, CON_TOP + a.row1 * CELL_H};
+}
+
+// The part of the picture to paint: what the frame lacks, the console's
+// changed cells (with the bands when all of them changed), or all of any
+// other content.
+FrameRect part_to_paint(Content c)
+{
+    Shown& s = win.shown;
+    FrameRect part = whole_frame();
+    if (c == C_FRAME && !s.to_upload.empty())
+        part = s.to_upload;
+    if (c == C_CONSOLE && !s.to_paint.empty() &&
+        !(s.to_paint.col0 == 0 && s.to_paint.row0 == 0 && s.to_paint.col1 == CON_COLS && s.to_paint.row1 == CON_ROWS))
+        part = cells_rect(s.to_paint);
+    return part;
+}
+
+// Paints what changed into the picture.
 void upload(Content c)
 {
     void* pixels = nullptr;
     int pitch_bytes = 0;
-    FrameRect part = whole_frame();
-    if (c == C_FRAME && !win.shown.to_upload.empty())
-        part = win.shown.to_upload;
+    const FrameRect part = part_to_paint(c);
+    const CellArea cells = win.shown.to_paint;
     win.shown.to_upload = FrameRect{};
-    const bool whole = c != C_FRAME || (part.x0 == 0 && part.y0 == 0 && part.x1 == PIC_W && part.y1 == PIC_H);
+    win.shown.to_paint = CellArea{};
+    const bool whole = part.x0 == 0 && part.y0 == 0 && part.x1 == PIC_W && part.y1 == PIC_H;
     SDL_Rect rect{part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0};
     if (SDL_LockTexture(win.texture, whole ? nullptr : &rect, &pixels, &pitch_bytes) != 0)
         return;
@@ -191,12 +234,12 @@ void upload(Content c)
         paint_frame_part(win.shown.frame.data(), lut, out, pitch, rect.x, rect.y, rect.w, rect.h);
         break;
     case C_BLANKER: paint_blanker(win.shown.frame.data(), lut, out, pitch); break;
-    case C_CONSOLE: {
-        ConsoleView v{win.shown.cells, plat.font, win.shown.cur_x, win.shown.cur_y,
-                      win.shown.blink, win.shown.attrs};
-        paint_console(v, out, pitch);
+    case C_CONSOLE:
+        if (whole)
+            paint_console(shown_console(), out, pitch);
+        else
+            paint_console_cells(shown_console(), cells, out, pitch);
         break;
-    }
     case C_BLACK: paint_black(out, pitch); break;
     }
     SDL_UnlockTexture(win.texture);

@@ -1,7 +1,8 @@
 // The console's terminal: one emulator screen of 80x25 that both the
 // program's own lines and the output of external programs write to. After
 // every change its cells are copied into the platform state as code page 437
-// codes with text-mode attributes, which is what the front ends draw.
+// codes (the console's text), the glyphs of their Unicode characters (what
+// the front ends draw) and text-mode attributes.
 #include "platform/terminal.h"
 
 #include <errno.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/console_font.h"
 #include "platform/keymap.h"
 #include "platform/sdl_frame.h"
 
@@ -94,18 +96,8 @@ uint8_t cp437_of(uint32_t c)
     int b = keymap_cp437(static_cast<char32_t>(c));
     if (b >= 0)
         return static_cast<uint8_t>(b);
-    switch (c) {
-    case 0x2018: case 0x2019: case 0x201A: case 0x2032: return '\'';
-    case 0x201C: case 0x201D: case 0x201E: case 0x2033: return '"';
-    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: return '-';
-    case 0x2026: return '.';
-    case 0x2022: case 0x25CF: return 0xF9;
-    case 0x00D7: return 'x';
-    case 0x2190: return '<';
-    case 0x2192: return '>';
-    case 0x2191: return '^';
-    case 0x2193: return 'v';
-    }
+    if (char32_t t = console_stand_in(c))
+        return static_cast<uint8_t>(keymap_cp437(t));
     return '?';
 }
 
@@ -116,10 +108,13 @@ void copy_cells()
             VTermScreenCell cell;
             if (!vterm_screen_get_cell(term.screen, VTermPos{row, col}, &cell)) {
                 plat.console[row][col] = ' ';
+                plat.console_glyph[row][col] = console_glyph_of(' ');
                 plat.console_attr[row][col] = 0x07;
                 continue;
             }
+            // A wide character's second cell holds (uint32_t)-1: a blank.
             plat.console[row][col] = cp437_of(cell.chars[0]);
+            plat.console_glyph[row][col] = console_glyph_of(cell.chars[0]);
             uint8_t a = attribute_of(text_colour(cell.fg, true), text_colour(cell.bg, false),
                                      cell.attrs.bold, cell.attrs.reverse);
             plat.console_attr[row][col] = a;
