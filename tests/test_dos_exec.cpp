@@ -255,6 +255,138 @@ TEST(DosExec, RedirectionsReachFilesButNeverThroughLinks)
     EXPECT_EQ(dos_run_command_line("argprobe x > Q:\\NO\\WHERE.TXT"), -1);
 }
 
+// The redirection files go through the drive map like every write: E: is
+// mapped read-only inside C:'s tree, C:\ROLNK is a folder link into it,
+// C:\OUTDIR a folder link to a folder outside every drive.
+TEST(DosExec, RedirectionsFollowTheDriveMap)
+{
+    ExecTree t;
+    const std::string outside = t.root + "-outside";
+    std::filesystem::create_directories(outside);
+    struct RemoveOutside {
+        std::string dir;
+        ~RemoveOutside() { std::filesystem::remove_all(dir); }
+    } remove_outside{outside};
+    ASSERT_EQ(dos_map_drive("E=" + t.host("e") + ",ro"), 0);
+    std::ofstream(outside + "/secret.txt") << "secret\n";
+
+    const std::string absent = "(absent)";
+    struct Case {
+        const char* what;
+        std::string line;
+        int result;
+        std::string message;        // "" = none
+        std::string file, content;  // a file (host path) and what it holds after
+    } cases[] = {
+        {"an ordinary target", "echo W1 > C:\\NEW.TXT", 0, "", t.host("NEW.TXT"), "W1\n"},
+        {"an existing file is replaced", "echo W2 >old.txt", 0, "", t.host("old.txt"), "W2\n"},
+        {"append", "echo W3 >> OLD2.TXT", 0, "", t.host("old2.txt"), "old\nW3\n"},
+        {"a host path inside a drive", "echo W4 > " + t.host("host.txt"), 0, "", t.host("host.txt"), "W4\n"},
+        {"into the read-only drive", "echo W1 > E:\\new.txt", -1, "File creation error",
+         t.host("e/new.txt"), absent},
+        {"appending in the read-only drive", "echo W1 >> E:\\KEEP.TXT", -1, "File creation error",
+         t.host("e/keep.txt"), "keep\n"},
+        {"the read-only drive by another letter", "echo W1 > C:\\E\\keep.txt", -1,
+         "File creation error", t.host("e/keep.txt"), "keep\n"},
+        {"a folder link into the read-only drive", "echo W1 > C:\\rolnk\\keep.txt", -1,
+         "File creation error", t.host("e/keep.txt"), "keep\n"},
+        {"a folder link outside every drive", "echo W1 > C:\\outdir\\x.txt", -1,
+         "File creation error", outside + "/x.txt", absent},
+        {"a host path outside every drive", "echo W1 > " + outside + "/abs.txt", -1,
+         "File creation error", outside + "/abs.txt", absent},
+        {"a link at the name", "echo W1 > link.txt", -1, "File creation error",
+         t.host("target.txt"), "keep\n"},
+        {"appending through a link at the name", "echo W1 >> link.txt", -1, "File creation error",
+         t.host("target.txt"), "keep\n"},
+        {"a link at the name leading outside", "echo W1 > out.lnk", -1, "File creation error",
+         outside + "/secret.txt", "secret\n"},
+        {"a read-only file", "echo W1 > ro.txt", -1, "File creation error", t.host("ro.txt"), "ro\n"},
+        {"a folder", "echo W1 > docs", -1, "File creation error", "", ""},
+        {"no such drive", "echo W1 > Q:\\NO\\WHERE.TXT", -1, "File creation error", "", ""},
+        {"reading inside the read-only drive", "cat < E:\\KEEP.TXT > copy.txt", 0, "",
+         t.host("copy.txt"), "keep\n"},
+        {"reading a host path outside every drive", "cat < " + outside + "/secret.txt > got.txt", -1,
+         "File not found", t.host("got.txt"), absent},
+        {"reading through a folder link outside", "cat < C:\\OUTDIR\\SECRET.TXT > got.txt", -1,
+         "File not found", t.host("got.txt"), absent},
+        {"reading through a link at the name", "cat < out.lnk > got.txt", -1, "File not found",
+         t.host("got.txt"), absent},
+        {"reading a missing file", "cat < none.txt > got.txt", -1, "File not found",
+         t.host("got.txt"), absent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(t.root + "/e");
+        std::filesystem::remove_all(outside + "/x.txt");
+        std::filesystem::remove_all(outside + "/abs.txt");
+        for (const char* f : {"NEW.TXT", "host.txt", "copy.txt", "got.txt", "ro.txt", "link.txt",
+                              "out.lnk", "rolnk", "outdir"})
+            std::filesystem::remove(t.host(f));
+        t.file("e/keep.txt", "keep\n");
+        t.file("old.txt", "old\n");
+        t.file("old2.txt", "old\n");
+        t.file("target.txt", "keep\n");
+        t.file("ro.txt", "ro\n");
+        chmod(t.host("ro.txt").c_str(), 0444);
+        t.dir("docs");
+        t.link(t.host("target.txt"), "link.txt");
+        t.link(outside + "/secret.txt", "out.lnk");
+        t.link(t.host("e"), "rolnk");
+        t.link(outside, "outdir");
+        plat_set_mode(0x03);
+
+        EXPECT_EQ(dos_run_command_line(c.line), c.result);
+        const std::string console = plat_console_text();
+        if (c.message.empty())
+            EXPECT_EQ(console, std::string(25, '\n'));
+        else
+            EXPECT_NE(console.find(c.message), std::string::npos) << console;
+        if (c.file.empty())
+            continue;
+        std::ifstream in(c.file, std::ios::binary);
+        const std::string now = in ? std::string(std::istreambuf_iterator<char>(in), {}) : absent;
+        EXPECT_EQ(now, c.content);
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(t.host("link.txt")), t.host("target.txt"));
+
+    // A relative target is relative to the current DOS folder.
+    ASSERT_EQ(dos_chdir("C:\\DOCS"), 0);
+    EXPECT_EQ(dos_run_command_line("echo here >rel.txt"), 0);
+    EXPECT_EQ(t.read("docs/rel.txt"), "here\n");
+}
+
+// The interpreter goes on with the next line of a batch file after a
+// refused redirection, as DOS did.
+TEST(DosExec, BatchGoesOnAfterARefusedRedirection)
+{
+    ExecTree t;
+    ASSERT_EQ(dos_map_drive("E=" + t.host("e") + ",ro"), 0);
+    t.file("e/keep.txt", "keep\n");
+    t.file("go.bat", "@echo W1 > E:\\new.txt\r\n@echo W2 > E:\\keep.txt\r\n@echo W3 > C:\\done.txt\r\n");
+    plat_set_mode(0x03);
+    EXPECT_EQ(dos_run_program("C:\\GO.BAT", {}), 0);
+    EXPECT_FALSE(t.exists("e/new.txt"));
+    EXPECT_EQ(t.read("e/keep.txt"), "keep\n");
+    EXPECT_EQ(t.read("done.txt"), "W3\n");
+    const std::string console = plat_console_text();
+    const size_t first = console.find("File creation error");
+    ASSERT_NE(first, std::string::npos) << console;
+    EXPECT_NE(console.find("File creation error", first + 1), std::string::npos) << console;
+}
+
+// The listings' command lines write the swap file: a link planted at its
+// name is removed first and never written through.
+TEST(DosExec, ListingIntoTheSwapFileReplacesAPlantedLink)
+{
+    ExecTree t;
+    t.file("victim.txt", "keep\n");
+    t.link(t.host("victim.txt"), "vizar.tmp");
+    dos_discard("c:\\vizar.tmp");
+    EXPECT_EQ(dos_run_command_line("echo listing>c:\\vizar.tmp"), 0);
+    EXPECT_EQ(t.read("vizar.tmp"), "listing\n");
+    EXPECT_EQ(t.read("victim.txt"), "keep\n");
+}
+
 TEST(DosExec, LongWordsAndManyWordsAllRun)
 {
     ExecTree t;

@@ -8,6 +8,7 @@
 #include "launch/line_entry.h"
 #include "launch/programs.h"
 #include "launch/run_shell.h"
+#include "test_dos_fixture.h"
 
 TEST(CommandLineField, KeysTyped)
 {
@@ -76,4 +77,27 @@ TEST(HandlerCommand, NameIsPutIntoTheWordsAfterSplitting)
     EXPECT_EQ(build_handler_command("prog !f >", "a", h), -1);
     EXPECT_EQ(handler_program("/usr/bin/tar -tvf !f"), "/usr/bin/tar");
     EXPECT_EQ(handler_program("READ"), "READ");
+}
+
+// A file type's command line that writes the swap file works; one whose
+// redirection leads into a read-only drive runs nothing.
+TEST(HandlerCommand, RedirectionsGoThroughTheDriveMap)
+{
+    DosTree t;
+    ASSERT_EQ(dos_map_drive("E=" + t.host("e") + ",ro"), 0);
+    t.file("e/keep.txt", "keep\n");
+    t.file("a.zip", "z");
+    struct Case {
+        std::string action, file, content;
+        int result;
+    } cases[] = {
+        {"echo listed !f >c:\\vizar.tmp", "vizar.tmp", "listed " + t.host("a.zip") + "\n", 0},
+        {"echo listed !f >>E:\\keep.txt", "e/keep.txt", "keep\n", -1},
+    };
+    for (const Case& c : cases) {
+        HandlerCommand h;
+        ASSERT_EQ(build_handler_command(c.action, "a.zip", h), 0) << c.action;
+        EXPECT_EQ(run_parsed_command(h.command), c.result) << c.action;
+        EXPECT_EQ(t.read(c.file), c.content) << c.action;
+    }
 }

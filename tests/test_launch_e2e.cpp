@@ -168,47 +168,67 @@ struct LaunchE2E : ::testing::Test {
 
 TEST_F(LaunchE2E, DoubleClickOpensEachKindOfFile)
 {
+    // File names: "*" marks a copy of the stand-in (a binary), "+" a file
+    // with the execute bit, "#" a script with the execute bit whose first
+    // line names the stand-in as its interpreter.
     struct Case {
         const char* what;
         std::vector<std::string> files;    // C:\ holds these, the first is row 0
         Runs runs;                         // what the stand-in recorded
         std::string status, output;        // "" = not checked
+        std::string reader;                // the reader's first line ("" = no reader)
     } cases[] = {
         {"a program without extension runs, then waits for a key",
-         {"tool"}, {{c}}, "", "Press any key..."},
+         {"*tool"}, {{c}}, "", "Press any key...", ""},
+        {"a binary whose extension has no type runs",
+         {"*tool.qqq"}, {{c}}, "", "Press any key...", ""},
+        {"a script naming its interpreter whose extension has no type runs",
+         {"#go.qqs"}, {{c, c + "/go.qqs"}}, "", "Press any key...", ""},
+        {"an executable script of a type the table reads opens in the reader",
+         {"#run.sh"}, {}, "", "", "#!"},
+        {"an executable binary of the hex editor's type opens the editor on it",
+         {"*data.bnx"}, {{c, c + "/data.bnx"}}, "", "", ""},
         {"an executable file that no program can be started from keeps its type",
-         {"+plain.prb"}, {{c, "-x", c + "/plain.prb"}}, "", ""},
+         {"+plain.prb"}, {{c, "-x", c + "/plain.prb"}}, "", "", ""},
+        {"an executable file that is no program and has no type runs nothing",
+         {"+plain.xyz"}, {}, "No filetype defined for xyz.", "", ""},
         {"a batch file runs line by line through the interpreter",
-         {"go.bat"}, {{c, "from-batch"}}, "", "Press any key..."},
+         {"go.bat"}, {{c, "from-batch"}}, "", "Press any key...", ""},
         {"a handler with !f and !p gets the file and pauses",
-         {"photo.prb"}, {{c, "-x", c + "/photo.prb"}}, "", "Press any key."},
+         {"photo.prb"}, {{c, "-x", c + "/photo.prb"}}, "", "Press any key.", ""},
         {"a name with shell signs is one argument and runs nothing else",
-         {"$(touch PWNED);x.prb"}, {{c, "-x", c + "/$(touch PWNED);x.prb"}}, "", ""},
+         {"$(touch PWNED);x.prb"}, {{c, "-x", c + "/$(touch PWNED);x.prb"}}, "", "", ""},
         {"a HEX_EDIT type opens the hex editor on the file",
-         {"data.bnx"}, {{c, c + "/data.bnx"}}, "", ""},
-        {"no type for the extension", {"notes.xyz"}, {}, "No filetype defined for xyz.", ""},
-        {"a handler program that is missing", {"a.zzz"}, {}, "Defined helper for .zzz not found!", ""},
-        {"a file without a point does nothing", {"readme"}, {}, "", ""},
+         {"data.bnx"}, {{c, c + "/data.bnx"}}, "", "", ""},
+        {"no type for the extension", {"notes.xyz"}, {}, "No filetype defined for xyz.", "", ""},
+        {"a handler program that is missing", {"a.zzz"}, {}, "Defined helper for .zzz not found!", "", ""},
+        {"a file without a point does nothing", {"readme"}, {}, "", "", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         fs::remove_all(c);
         fs::create_directories(c);
         for (const std::string& f : k.files) {
-            if (f == "tool") {
-                put_program(f);
+            const std::string name = f.substr(std::string("*+#").find(f[0]) == std::string::npos ? 0 : 1);
+            if (f[0] == '*') {
+                put_program(name);
             } else if (f == "go.bat") {
                 put(f, "@rem the stand-in, found by its bare name\r\n@qmprobe from-batch\r\n");
             } else if (f[0] == '+') {
-                put(f.substr(1), "echo not a program\n");
-                chmod((c + "/" + f.substr(1)).c_str(), 0755);
+                put(name, "echo not a program\n");
+                chmod((c + "/" + name).c_str(), 0755);
+            } else if (f[0] == '#') {
+                put(name, "#!" + std::string(QM_PROBE) + "\n");
+                chmod((c + "/" + name).c_str(), 0755);
             } else {
                 put(f);
             }
         }
         RunResult r = run(double_click_row(0) + "key enter\nwait 3\nscreenshot s.pcx\n");
         EXPECT_EQ(runs(), k.runs);
-        if (!k.status.empty()) {
+        if (!k.reader.empty()) {
+            EXPECT_EQ(read_text(shot("s.pcx"), 5, 23, 2, 21), k.reader);
+        } else if (!k.status.empty()) {
             EXPECT_EQ(status_of("s.pcx"), k.status);
         } else {
             EXPECT_TRUE(quiet("s.pcx")) << status_of("s.pcx");

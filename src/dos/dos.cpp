@@ -292,17 +292,14 @@ bool drive_read_only(char letter) {
 
 namespace {
 
-// The roots of the mapped drives that any read-only drive makes matter:
-// identity and whether a read-only letter maps it. Empty without such a drive.
+// The roots of the mapped drives: identity and whether a read-only letter
+// maps it.
 struct RootMark {
     TableKey key;
     bool read_only;
 };
-std::vector<RootMark> roots_when_read_only_mapped() {
+std::vector<RootMark> mapped_roots() {
     std::vector<RootMark> out;
-    bool any = false;
-    for (const DriveState& s : drives) any = any || (s.d.mapped && s.d.read_only);
-    if (!any) return out;
     for (const DriveState& s : drives) {
         struct stat st;
         if (!s.d.mapped || stat(s.d.root.c_str(), &st) != 0) continue;
@@ -316,6 +313,12 @@ std::vector<RootMark> roots_when_read_only_mapped() {
         if (!merged) out.push_back(RootMark{key, s.d.read_only});
     }
     return out;
+}
+// The same, but empty without a read-only drive (nothing to decide then).
+std::vector<RootMark> roots_when_read_only_mapped() {
+    bool any = false;
+    for (const DriveState& s : drives) any = any || (s.d.mapped && s.d.read_only);
+    return any ? mapped_roots() : std::vector<RootMark>();
 }
 
 // Goes up from the directory open as fd through ".." to the host's root
@@ -345,6 +348,21 @@ bool up_from(int fd, const Visit& visit) {
     return found;
 }
 
+// The drive root nearest on the way up from the directory open as fd, among
+// roots; nullptr when the way up meets none.
+const RootMark* nearest_root(int fd, const std::vector<RootMark>& roots) {
+    const RootMark* hit = nullptr;
+    up_from(fd, [&](const TableKey& k) {
+        for (const RootMark& m : roots)
+            if (m.key == k) {
+                hit = &m;
+                return true;
+            }
+        return false;
+    });
+    return hit;
+}
+
 }  // namespace
 
 bool fd_within(int fd, const TableKey& folder) {
@@ -356,16 +374,15 @@ bool fd_in_read_only_drive(int fd) {
     if (roots.empty()) return false;
     // The nearest drive root on the way up decides; where several letters
     // map that folder, a read-only one holds.
-    bool read_only = false;
-    up_from(fd, [&](const TableKey& k) {
-        for (const RootMark& m : roots)
-            if (m.key == k) {
-                read_only = m.read_only;
-                return true;
-            }
-        return false;
-    });
-    return read_only;
+    const RootMark* root = nearest_root(fd, roots);
+    return root != nullptr && root->read_only;
+}
+
+MapPlace fd_map_place(int fd) {
+    const std::vector<RootMark> roots = mapped_roots();
+    const RootMark* root = nearest_root(fd, roots);
+    if (root == nullptr) return MapPlace::outside;
+    return root->read_only ? MapPlace::read_only : MapPlace::writable;
 }
 
 bool inside_read_only_drive(const std::string& host_dir) {

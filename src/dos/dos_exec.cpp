@@ -3,6 +3,7 @@
 // paths, and the small command interpreter that runs command lines and batch
 // files by starting each program directly.
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dos/dir.h"
 #include "dos/dos_internal.h"
 #include "dos/exec.h"
 #include "platform/hostfile.h"
@@ -172,6 +174,51 @@ std::string current_host_dir()
     return dos_resolve(".", host) == DOS_OK ? host : std::string();
 }
 
+// A descriptor held for a program's standard input or output while it runs.
+struct HeldFile {
+    int fd = -1;
+    HeldFile() = default;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// Opens the file a redirection names, as every write of the DOS layer
+// reaches a file: the path resolved through the drive map (relative to the
+// current DOS folder), then the folder that really holds it, whatever
+// letter or link led there, must lie inside a drive of the map, and for
+// output inside one that is not read-only. The name itself is opened in
+// that folder without following a link and must be a regular file; an
+// output file must not be read-only and is emptied only once all that held.
+bool open_redirection(std::string_view path, bool output, bool append, HeldFile& file)
+{
+    DosDir parent;
+    std::string name;
+    if (dos_dir_open_parent(path, parent, name) != DOS_OK || name.empty())
+        return false;
+    const dosi::MapPlace place = dosi::fd_map_place(parent.fd());
+    if (place == dosi::MapPlace::outside)
+        return false;
+    if (output && (place == dosi::MapPlace::read_only || parent.read_only()))
+        return false;
+    const int how = output ? O_WRONLY | O_CREAT | (append ? O_APPEND : 0) : O_RDONLY;
+    // Not blocking: a FIFO put at the name must not stop the interpreter.
+    file.fd = openat(parent.fd(), name.c_str(), how | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (file.fd < 0)
+        return false;
+    struct stat st {};
+    if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (output && ((st.st_mode & S_IWUSR) == 0 || (!append && ftruncate(file.fd, 0) != 0)))
+        return false;
+    fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+    return true;
+}
+
 int run_found(const std::string& host, const std::vector<std::string>& args,
               const DosCommand* redirect)
 {
@@ -181,12 +228,20 @@ int run_found(const std::string& host, const std::vector<std::string>& args,
     p.argv.push_back(host);
     p.argv.insert(p.argv.end(), args.begin(), args.end());
     p.directory = current_host_dir();
-    if (redirect) {
-        if (!redirect->input.empty() && (p.input = host_of(redirect->input)).empty())
+    HeldFile input, output;
+    if (redirect != nullptr && !redirect->input.empty()) {
+        if (!open_redirection(redirect->input, false, false, input)) {
+            plat_console_write("File not found\n");
             return -1;
-        if (!redirect->output.empty() && (p.output = host_of(redirect->output)).empty())
+        }
+        p.input_fd = input.fd;
+    }
+    if (redirect != nullptr && !redirect->output.empty()) {
+        if (!open_redirection(redirect->output, true, redirect->append, output)) {
+            plat_console_write("File creation error\n");
             return -1;
-        p.append = redirect->append;
+        }
+        p.output_fd = output.fd;
     }
     return plat_run_process(p);
 }
@@ -333,6 +388,12 @@ std::string dos_host_argument(std::string_view word)
     if (dos_path || r.found)
         return r.host;
     return std::string(word);
+}
+
+int dos_run_found(const std::string& host, const std::vector<std::string>& args,
+                  const DosCommand* redirect)
+{
+    return run_found(host, args, redirect);
 }
 
 int dos_run_program(std::string_view program, const std::vector<std::string>& args)

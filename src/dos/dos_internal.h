@@ -170,6 +170,11 @@ bool fd_within(int fd, const TableKey& folder);
 bool fd_in_read_only_drive(int fd);
 // The same for a host directory.
 bool inside_read_only_drive(const std::string& host_dir);
+// Where the directory open as fd really lies in the drive map: below no
+// drive's root, or in the drive whose root is nearest on its way up
+// (read-only when a read-only letter maps that root).
+enum class MapPlace { outside, writable, read_only };
+MapPlace fd_map_place(int fd);
 bool handle_open_on(dev_t dev, ino_t ino);
 bool any_handle_open();
 

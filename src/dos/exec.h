@@ -50,13 +50,26 @@ std::string dos_host_argument(std::string_view word);
 // arguments. The exit status, or -1 when it could not be started.
 int dos_run_program(std::string_view program, const std::vector<std::string>& args);
 
+// Runs the program at a host path dos_find_program gave, with the arguments
+// after argument zero exactly as given, and waits; a batch file runs
+// through the interpreter. The redirections, when given, go as in
+// dos_run_command_line. The exit status, or -1 when it could not be started.
+int dos_run_found(const std::string& host, const std::vector<std::string>& args,
+                  const DosCommand* redirect);
+
 // Runs one command line through the interpreter and waits: the words as
 // dos_parse_command_line splits them, the program found and the arguments
-// translated as for dos_run_program, the redirection files as DOS or host
-// paths (an output file is never written through a link). A few words are
-// the interpreter's own: REM, ECHO OFF/ON, PAUSE; an empty line does
-// nothing. Prints "Bad command or file name" for a program it cannot find.
-// The exit status, or -1 when nothing could be started.
+// translated as for dos_run_program. A redirection file is a DOS or host
+// path resolved through the drive map like every write, and refused when
+// the folder that really holds it lies outside every drive of the map (an
+// output file also inside a read-only drive), whatever letter or link led
+// there, when its name is a link or anything but a regular file, or when
+// an output file is read-only; the program then does not run and the
+// interpreter prints "File not found" (input) or "File creation error"
+// (output). A few words are the interpreter's own: REM, ECHO OFF/ON, PAUSE;
+// an empty line does nothing. Prints "Bad command or file name" for a
+// program it cannot find. The exit status, or -1 when nothing could be
+// started.
 int dos_run_command_line(std::string_view line);
 
 // Runs a batch file: each line through the interpreter, '@' in front and

@@ -189,16 +189,22 @@ void open_panel_entry(int side, int row)
     const bool file = kind == 'F' || kind == 'f';
     const size_t dot = name.find('.');
     const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    // Programs: exe, com and bat by name; any file the host can execute.
-    if (ext == "exe" || ext == "com" || ext == "bat" || (file && executable_file(name))) {
+    // Programs: exe, com and bat by name. For any other file a type the
+    // table lists decides, so a script kept to be read is never run; the
+    // host's execute bit counts only where the table says nothing.
+    if (ext == "exe" || ext == "com" || ext == "bat") {
+        run_entry_program(p, name);
+        return;
+    }
+    std::string action;
+    const bool typed = file && dot != std::string::npos && find_file_type(ext, action);
+    if (!typed && file && executable_file(name)) {
         run_entry_program(p, name);
         return;
     }
     if (dot == std::string::npos || !file)
         return;
-
-    std::string action;
-    if (!find_file_type(ext, action)) {
+    if (!typed) {
         status_show(("No filetype defined for " + ext + ".").c_str());
         return;
     }

@@ -6,34 +6,16 @@
 
 namespace {
 
-// The current directory of the current drive, where programs start.
-std::string start_directory()
-{
-    std::string host;
-    return dos_resolve(".", host) == DOS_OK ? host : std::string();
-}
-
-// Runs the program with the arguments after argument zero as they are.
+// Runs the program with the arguments after argument zero as they are; the
+// redirection files go through the drive map as every command line's do.
 int run_found(const std::string& program, const std::vector<std::string>& args,
               const DosCommand* redirect)
 {
     const std::string host = dos_find_program(program);
     if (host.empty())
         return -1;
-    if (dos_is_batch(host))
-        return dos_run_batch(host, std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
-    PlatProcess p;
-    p.argv.push_back(host);
-    p.argv.insert(p.argv.end(), args.begin() + (args.empty() ? 0 : 1), args.end());
-    p.directory = start_directory();
-    if (redirect != nullptr) {
-        if (!redirect->input.empty() && dos_resolve(redirect->input, p.input) != DOS_OK)
-            return -1;
-        if (!redirect->output.empty() && dos_resolve(redirect->output, p.output) != DOS_OK)
-            return -1;
-        p.append = redirect->append;
-    }
-    return plat_run_process(p);
+    const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
+    return dos_run_found(host, rest, redirect);
 }
 
 }  // namespace
@@ -66,10 +48,11 @@ int run_tool_command_line(const std::string& line)
     DosCommand c;
     if (dos_parse_command_line(line, c) != 0 || c.words.empty())
         return -1;
-    const int result = run_found(c.words[0], c.words, &c);
-    if (result == -1)
+    if (!program_found(c.words[0])) {
         plat_console_write("Bad command or file name\n");
-    return result;
+        return -1;
+    }
+    return run_found(c.words[0], c.words, &c);
 }
 
 std::string handler_program(const std::string& action)

@@ -101,7 +101,11 @@ int open_terminal(std::string& slave_name)
         signal(s, SIG_DFL);
     int fd;
     termios t {};
-    if (setsid() < 0)
+    // Descriptors given for input and output are moved above the three the
+    // terminal takes, so putting the terminal in place cannot close them.
+    int in = p.input_fd >= 0 && p.input_fd <= 2 ? fcntl(p.input_fd, F_DUPFD_CLOEXEC, 3) : p.input_fd;
+    int out = p.output_fd >= 0 && p.output_fd <= 2 ? fcntl(p.output_fd, F_DUPFD_CLOEXEC, 3) : p.output_fd;
+    if (setsid() < 0 || (p.input_fd >= 0 && in < 0) || (p.output_fd >= 0 && out < 0))
         goto failed;
     fd = open(slave, O_RDWR);
     if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0)
@@ -116,13 +120,19 @@ int open_terminal(std::string& slave_name)
         close(fd);
     if (!p.directory.empty() && chdir(p.directory.c_str()) != 0)
         goto failed;
-    if (!p.input.empty()) {
+    if (in >= 0) {
+        if (dup2(in, 0) < 0)
+            goto failed;
+    } else if (!p.input.empty()) {
         fd = open(p.input.c_str(), O_RDONLY);
         if (fd < 0 || dup2(fd, 0) < 0)
             goto failed;
         close(fd);
     }
-    if (!p.output.empty()) {
+    if (out >= 0) {
+        if (dup2(out, 1) < 0)
+            goto failed;
+    } else if (!p.output.empty()) {
         int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | (p.append ? O_APPEND : O_TRUNC);
         fd = open(p.output.c_str(), flags, 0666);
         if (fd < 0 || dup2(fd, 1) < 0)

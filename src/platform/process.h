@@ -10,6 +10,10 @@ struct PlatProcess {
     std::string input;              // host path for standard input ("" = the terminal)
     std::string output;             // host path for standard output ("" = the terminal)
     bool append = false;            // output is appended to instead of replaced
+    // Files already open for standard input and output; they take the place
+    // of the paths above and stay the caller's to close (-1 = none).
+    int input_fd = -1;
+    int output_fd = -1;
     std::string directory;          // working directory ("" = ours)
 };
 
