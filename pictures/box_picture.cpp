@@ -172,10 +172,12 @@ void presets_dialog(Canvas& c)
         caption_button(c, {r.x + 9 + 42 * (k % 4), r.y + (k < 4 ? 10 : 26), 39, 13}, name, Look::Normal);
     }
     static const char* const items[8] = {"Dark", "Light", "Title", "Idle", "Desk", "Lines", "Select", "Panel"};
+    // One bevel ring: "Select" needs the room to stand clear of both sides.
     for (int i = 0; i < 8; ++i)
-        caption_button(c, {r.x + (i % 2 ? 57 : 9), r.y + 47 + 18 * (i / 2), 43, 17}, items[i], Look::Normal);
-    caption_button(c, {r.x + 9, r.y + 124, 43, 17}, "Undo", Look::Normal);
-    caption_button(c, {r.x + 57, r.y + 124, 43, 17}, "Reset", Look::Normal);
+        caption_button(c, {r.x + (i % 2 ? 57 : 9), r.y + 47 + 18 * (i / 2), 43, 17}, items[i], Look::Normal,
+                       Bevel::Single);
+    caption_button(c, {r.x + 9, r.y + 124, 43, 17}, "Undo", Look::Normal, Bevel::Single);
+    caption_button(c, {r.x + 57, r.y + 124, 43, 17}, "Reset", Look::Normal, Bevel::Single);
     inset_line(c, {r.x + 113, r.y + 46, 43, 4});
     fill(c, {r.x + 113, r.y + 46, 43, 4}, SHADE_DARKEST);
     const char* rgb[3] = {"R", "G", "B"};
@@ -251,9 +253,11 @@ void compare_dialog(Canvas& c)
     Rect r = COMPARE_DIALOG;
     dialog_box(c, r);
     centred(c, r.x, r.y + 8, r.w, "Compare by");
-    static const char* const options[5] = {"Name", "Size", "Name, size", "Name,date,size", "Cancel"};
+    // Commas without blanks in both, and one bevel ring, so the longest
+    // caption keeps four pixels from each side.
+    static const char* const options[5] = {"Name", "Size", "Name,size", "Name,date,size", "Cancel"};
     for (int i = 0; i < 5; ++i)
-        caption_button(c, {r.x + 9, r.y + 25 + 19 * i, 97, 18}, options[i], Look::Normal);
+        caption_button(c, {r.x + 9, r.y + 25 + 19 * i, 97, 18}, options[i], Look::Normal, Bevel::Single);
 }
 
 void drive_dialog(Canvas& c)

@@ -81,14 +81,15 @@ bool deep(Rect r) { return r.h >= 17 && r.w >= 17; }
 
 }  // namespace
 
-Rect button(Canvas& c, Rect r, Look look)
+Rect button(Canvas& c, Rect r, Look look, Bevel bevel)
 {
     Rect in = rings(c, r, {{OUTLINE, OUTLINE}});
+    const bool two = deep(r) && bevel == Bevel::Auto;
     if (look == Look::Normal) {
-        in = deep(r) ? rings(c, in, {{SHADE_LIGHTEST, SHADE_5}, {SHADE_1, SHADE_4}})
+        in = two ? rings(c, in, {{SHADE_LIGHTEST, SHADE_5}, {SHADE_1, SHADE_4}})
                      : rings(c, in, {{SHADE_LIGHTEST, SHADE_5}});
     } else {
-        in = deep(r) ? rings(c, in, {{SHADE_DARKEST, SHADE_LIGHTEST}, {SHADE_5, SHADE_1}})
+        in = two ? rings(c, in, {{SHADE_DARKEST, SHADE_LIGHTEST}, {SHADE_5, SHADE_1}})
                      : rings(c, in, {{SHADE_DARKEST, SHADE_LIGHTEST}});
     }
     fill(c, in, PAPER);
@@ -101,9 +102,9 @@ void pressed_overlay(Canvas& c, Rect r)
     fill(c, in, 0);
 }
 
-void caption_button(Canvas& c, Rect r, std::string_view s, Look look)
+void caption_button(Canvas& c, Rect r, std::string_view s, Look look, Bevel bevel)
 {
-    Rect in = button(c, r, look);
+    Rect in = button(c, r, look, bevel);
     int d = look == Look::Pressed ? 1 : 0;
     caption_centred(c, {in.x + d, in.y + d, in.w, in.h}, s, INK);
 }

@@ -46,12 +46,15 @@ void inset_line(Canvas& c, Rect r);
 // --- buttons --------------------------------------------------------------------
 enum class Look { Normal, Pressed };
 // A button face with its outline and bevel; returns the inner face.
-Rect button(Canvas& c, Rect r, Look look);
+// Bevels: two rings on a button of 17x17 or more, else one; `Single` keeps
+// one ring on a larger button whose caption needs the room.
+enum class Bevel { Auto, Single };
+Rect button(Canvas& c, Rect r, Look look, Bevel bevel = Bevel::Auto);
 // The caption-free pressed overlay drawn with colour 0 as transparency: the
 // outline and a sunken bevel, 0 everywhere inside where captions show.
 void pressed_overlay(Canvas& c, Rect r);
 // A button with a centred caption; pressed looks move the caption one pixel.
-void caption_button(Canvas& c, Rect r, std::string_view caption, Look look);
+void caption_button(Canvas& c, Rect r, std::string_view caption, Look look, Bevel bevel = Bevel::Auto);
 
 // --- text -----------------------------------------------------------------------
 // Fixed 8-pixel cells, ink only (paper untouched), cell top-left at (x, y).

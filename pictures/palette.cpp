@@ -98,7 +98,7 @@ Palette main_palette(const PresetColours& preset1)
     set_rgb(pal, 4, 192, 192, 192);
     set_rgb(pal, DIALOG_EDGE, 16, 16, 24);
     set_rgb(pal, 6, 255, 255, 192);
-    set_rgb(pal, CURRENT_DRIVE, 176, 0, 0);
+    set_rgb(pal, CURRENT_DRIVE, 156, 0, 0);   // 4.5:1 or better on every preset's selection paper
     set_rgb(pal, INK, 0, 0, 0);
     apply_preset_colours(pal, preset1);
 

@@ -189,4 +189,17 @@ TEST_F(LoopTest, CountersAtTheirLargestValues)
     EXPECT_EQ(idle_passes, BLANK_TIME_MAX * 60 - 3 + 1);
 }
 
+// The window's title follows the active panel from pass to pass.
+TEST_F(LoopTest, WindowTitleFollowsTheActivePanel)
+{
+    panels[1].path = "C:\\LEFT";
+    panels[2].path = "D:\\RIGHT";
+    run(1);
+    EXPECT_EQ(plat.title, "C:\\LEFT - qmanager");
+    active_panel = 2;
+    run(1);
+    EXPECT_EQ(plat.title, "D:\\RIGHT - qmanager");
+    panels[1] = panels[2] = Panel{};
+}
+
 } // namespace

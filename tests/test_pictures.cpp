@@ -504,11 +504,25 @@ double contrast_ratio(const uint8_t* palette, int a, int b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-TEST_F(PictureFiles, EveryPanelTextColourReadsOnBothPapers)
+// Every preset of the shipped configuration, as start-up computes its palette.
+std::vector<std::vector<uint8_t>> preset_palettes(const uint8_t* file_palette, const std::string& config)
 {
-    // The shipped configuration's current preset and its panel colours:
-    // NORMAL, DIRECTORIES, STRUCTURES and every extension's colour, each on
-    // the paper of unselected and of selected rows.
+    Preset presets[8] = {};
+    int32_t cur = 0;
+    parse_presets_text(config, presets, cur);
+    std::vector<std::vector<uint8_t>> out;
+    for (const Preset& p : presets) {
+        std::vector<uint8_t> palette(file_palette, file_palette + 768);
+        compute_preset_palette(p, palette.data());
+        out.push_back(palette);
+    }
+    return out;
+}
+
+TEST_F(PictureFiles, EveryTextReadsOnItsPaperUnderEveryPreset)
+{
+    // The panel colours: NORMAL, DIRECTORIES, STRUCTURES and every
+    // extension's colour, each on the paper of unselected and of selected rows.
     std::ifstream f(std::string(QM_BIN_DIR) + "/QMANAGER.CFG");
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(text.empty());
@@ -516,14 +530,6 @@ TEST_F(PictureFiles, EveryPanelTextColourReadsOnBothPapers)
     std::string log;
     std::array<bool, PROGRAM_COUNT> none{};
     parse_config_text(text, s, log, none);
-    Preset presets[8] = {};
-    int32_t cur = 0;
-    parse_presets_text(text, presets, cur);
-    ASSERT_GE(cur, 1);
-    uint8_t palette[768];
-    std::memcpy(palette, B().palette, 768);
-    compute_preset_palette(presets[cur - 1], palette);
-
     std::map<std::string, int> colours = {
         {"NORMAL", s.NORMAL}, {"DIRECTORIES", s.DIRECTORIES}, {"STRUCTURES", s.STRUCTURES}};
     const TypeTable& t = s.HighlightTable;
@@ -537,21 +543,32 @@ TEST_F(PictureFiles, EveryPanelTextColourReadsOnBothPapers)
             colours[entry.substr(0, eq)] = std::atoi(entry.c_str() + eq + 1) & 0xFF;
     }
     ASSERT_GT(colours.size(), 10u) << "the highlight table was not read";
-    for (const auto& [name, ink] : colours)
-        for (int paper : {21, 24}) {
-            const double ratio = contrast_ratio(palette, ink, paper);
-            EXPECT_GE(ratio, 4.5) << name << " (colour " << ink << ") on " << (paper == 21 ? "panel" : "selection")
-                                  << " paper: " << ratio << ":1";
-        }
-}
+    struct Pair {
+        std::string what;
+        int ink, paper;
+    };
+    std::vector<Pair> pairs;
+    for (const auto& [name, ink] : colours) {
+        pairs.push_back({name + " on the panel", ink, 21});
+        pairs.push_back({name + " selected", ink, 24});
+    }
+    // Dialog texts on their face and in the fields; the key help's names
+    // and texts on its bands; the drive list's rows, the current drive's
+    // in its own colour, on the field and under the pointer.
+    for (int paper : {0, 21, 24, 32, 36})
+        pairs.push_back({"INK on " + std::to_string(paper), INK, paper});
+    for (int paper : {32, 36})
+        pairs.push_back({"key names on " + std::to_string(paper), 49, paper});
+    for (int paper : {0, 24})
+        pairs.push_back({"current drive on " + std::to_string(paper), 7, paper});
 
-TEST_F(PictureFiles, DialogTextReadsOnItsFace)
-{
-    // Dialog texts stand on PAPER; the key help's names (49) and texts stand
-    // on PAPER and on its lighter bands (36).
-    for (int ink : {int{INK}, 49})
-        for (int paper : {int{PAPER}, 36})
-            EXPECT_GE(contrast_ratio(B().palette, ink, paper), 4.5) << ink << " on " << paper;
+    const auto palettes = preset_palettes(B().palette, text);
+    for (std::size_t n = 0; n < palettes.size(); ++n)
+        for (const Pair& p : pairs) {
+            const double ratio = contrast_ratio(palettes[n].data(), p.ink, p.paper);
+            EXPECT_GE(ratio, 4.5) << "preset " << n + 1 << ": " << p.what << " (colour " << p.ink
+                                  << "): " << ratio << ":1";
+        }
 }
 
 // The blanker's rule, with a fixed random sequence.

@@ -391,8 +391,14 @@ static int left_click(int code)
 
 bool main_loop_pass()
 {
+    show_folder_in_title();
     read_mouse(mouse_x, mouse_y, mouse_buttons);
     int buttons = mouse_buttons;
+    if (mouse_wheel != 0) {
+        idle_passes = 0;                // a turn of the wheel is the user at work
+        if (int side = panel_side_at(mouse_x, mouse_y))
+            wheel_scroll(side, mouse_wheel);
+    }
 
     uint16_t word = bios_key_peek();
     if (word) {

@@ -3,6 +3,7 @@
 #include "drives/drive_dialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "drives/commands.h"
@@ -126,10 +127,13 @@ bool select_drive_of(int index)
     return true;
 }
 
-void scroll_list(Dialog& d, bool down)
+// One row up or down. A click shows the arrow pressed until the button is
+// let go; the wheel (`press` false) moves the rows only.
+void scroll_list(Dialog& d, bool down, bool press = true)
 {
     hide_pointer();
-    put_block(main_at(140, down ? 116 : 97), 248, down ? 257 : 207, 23, 17, SCREEN_W);
+    if (press)
+        put_block(main_at(140, down ? 116 : 97), 248, down ? 257 : 207, 23, 17, SCREEN_W);
     if (down) {
         d.top++;
         std::rotate(d.rows, d.rows + 1, d.rows + VISIBLE);
@@ -151,12 +155,31 @@ void scroll_list(Dialog& d, bool down)
         if (d.top + VISIBLE < d.count)
             draw_down_arrow(d);
     }
+    if (!press)
+        return;
     wait_release();
     hide_pointer();
     if (down && d.top + VISIBLE < d.count)
         draw_down_arrow(d);
     if (!down && d.top > 0)
         draw_up_arrow(d);
+}
+
+// The list with its arrows, where the wheel scrolls it.
+bool over_list(int x, int y)
+{
+    return x >= 248 && x < 398 && y >= 207 && y < 274;
+}
+
+// A row a notch (up > 0), as far as the list goes.
+void wheel_list(Dialog& d, int notches)
+{
+    const bool down = notches < 0;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        if (down ? d.top + VISIBLE >= d.count : d.top == 0)
+            return;
+        scroll_list(d, down, false);
+    }
 }
 
 }  // namespace
@@ -210,6 +233,8 @@ void drive_dialog()
             close_dialog();
             return;
         }
+        if (mouse_wheel != 0 && over_list(mouse_x, mouse_y))
+            wheel_list(d, mouse_wheel);
         const int code = hit_test(DRIVE_GADGETS, mouse_x, mouse_y);
         if (key_waiting()) {
             int key = read_char();

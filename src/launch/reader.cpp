@@ -133,20 +133,23 @@ int leave(Reader& r, int result)
     return result;
 }
 
-// One line up or down: the image moves by a text row and only the new line is read.
-void scroll_line(Reader& r, bool down)
+// One line up or down: the image moves by a text row and only the new line
+// is read. `press` shows the arrow button pressed (a click or a key).
+void scroll_line(Reader& r, bool down, bool press = true)
 {
     hide_pointer();
     if (down) {
         r.top++;
-        put_block(main_at(140, 116), 128, 460, 23, 17, SCREEN_W);
+        if (press)
+            put_block(main_at(140, 116), 128, 460, 23, 17, SCREEN_W);
         std::memmove(r.image, r.image + ROW_BYTES, ROW_BYTES * (READER_ROWS - 1));
         std::memset(r.image + ROW_BYTES * (READER_ROWS - 1), PANEL_PAPER, ROW_BYTES);
         if (r.top + READER_ROWS - 1 < r.count)
             draw_line(r, READER_ROWS - 1, r.top + READER_ROWS - 1);
     } else {
         r.top--;
-        put_block(main_at(140, 97), 128, 440, 23, 17, SCREEN_W);
+        if (press)
+            put_block(main_at(140, 97), 128, 440, 23, 17, SCREEN_W);
         std::memmove(r.image + ROW_BYTES, r.image, ROW_BYTES * (READER_ROWS - 1));
         std::memset(r.image, PANEL_PAPER, ROW_BYTES);
         draw_line(r, 0, r.top);
@@ -156,7 +159,24 @@ void scroll_line(Reader& r, bool down)
     // hearing the mouse while a button is held.
     wait_retrace();
     show_image(r);
-    r.pressed = true;
+    r.pressed = r.pressed || press;
+}
+
+// The wheel: three lines a notch (up > 0), each a step of its own, as far
+// as the text goes; true when the text moved.
+bool wheel_lines(Reader& r, int notches)
+{
+    constexpr int LINES_A_NOTCH = 3;
+    const bool down = notches < 0;
+    const int64_t steps = static_cast<int64_t>(down ? -static_cast<int64_t>(notches) : notches) * LINES_A_NOTCH;
+    bool moved = false;
+    for (int64_t i = 0; i < steps && !plat_close_requested(); ++i) {
+        if (down ? r.at_end() : r.top == 0)
+            break;
+        scroll_line(r, down, false);
+        moved = true;
+    }
+    return moved;
 }
 
 // The reader's loop; returns the result of view_file.
@@ -166,6 +186,8 @@ int reader_loop(Reader& r)
         read_mouse(mouse_x, mouse_y, mouse_buttons);
         if (plat_close_requested())
             return leave(r, 4);
+        if (mouse_wheel != 0 && wheel_lines(r, mouse_wheel))
+            show_position(r, "  ");
         int kind = 0;
         int code = hit_test(READER_GADGETS, mouse_x, mouse_y);
         int button = mouse_buttons;

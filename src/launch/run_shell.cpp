@@ -9,6 +9,7 @@
 #include "launch/open.h"
 #include "launch/programs.h"
 #include "launch/run_shell.h"
+#include "panels/panel.h"
 #include "platform/platform.h"
 #include "screen/input.h"
 #include "screen/modal.h"
@@ -41,6 +42,7 @@ void shell_command()
         failed = run_program(settings.SHELL, {settings.SHELL}) == -1;
         mouse_setup(settings.xspeed, settings.yspeed);
         restore_screen();
+        reload_both_panels();           // what was made in the shell shows at once
     }
     hide_pointer();
     if (failed)
@@ -69,6 +71,8 @@ void run_command()
         restore_screen();
     }
     close_line_entry_box();
+    if (ok && !line.empty() && !failed)
+        reload_both_panels();           // the box is gone: the rows under it are drawn anew
     if (failed)
         status_show("Error: Can't run specified program!");
     put_sprite(main_at(512, 422), 512, 422, 128, 18);

@@ -1,5 +1,6 @@
 // Drawing a panel, making it active, scrolling it and re-reading it.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "screen/modal.h"
@@ -275,6 +276,37 @@ void scroll_panel(int side, int down, int32_t count)
     draw_pointer();
 }
 
+int panel_side_at(int x, int y)
+{
+    for (int side = 1; side <= 2; ++side) {
+        const Rect& rows = PANEL_AREA[side];
+        const Rect& track = SCROLL_TRACK[side];
+        if (x >= rows.x && x < track.x + track.w && y >= rows.y && y < rows.y + rows.h)
+            return side;
+    }
+    return 0;
+}
+
+void wheel_scroll(int side, int notches)
+{
+    constexpr int ROWS_A_NOTCH = 3;
+    const int down = notches < 0 ? 1 : 0;
+    const int64_t rows = static_cast<int64_t>(std::abs(notches)) * ROWS_A_NOTCH;
+    if (settings.smooth_scroll != 1) {
+        scroll_panel(side, down, static_cast<int32_t>(std::min<int64_t>(rows, 99999)));
+        return;
+    }
+    const Panel& p = panels[side];
+    for (int64_t i = 0; i < rows && !plat_close_requested(); ++i) {
+        const int32_t before = p.first_visible;
+        scroll_panel(side, down, 1);
+        if (p.first_visible == before)
+            return;                     // at the end: no passes spent on nothing
+        if (i + 1 < rows)
+            wait_retrace();
+    }
+}
+
 namespace {
 
 // One page up or down from the scroll track.
@@ -435,4 +467,21 @@ void reload_other_panel()
     const Panel& a = active();
     if (!a.path.empty())
         change_drive(a.path[0]);
+}
+
+void reload_both_panels()
+{
+    reload_other_panel();
+    reload_active_panel();
+}
+
+void show_folder_in_title()
+{
+    if (active_panel != 1 && active_panel != 2)
+        return;
+    const std::string& path = active().path;
+    if (path.empty() || path == " ")
+        plat_set_title(TITLE_NAME);
+    else
+        plat_set_title(path + " - " + TITLE_NAME);
 }

@@ -118,11 +118,21 @@ void draw_scroll_bar(int side, int top, int height, int pressed);
 // down 0 scrolls up, 1 down; count rows (25 a page, 99999 to the end).
 void scroll_panel(int side, int down, int32_t count);
 void scroll_bar_click(int side);
+// The panel (1 or 2) whose rows or scroll track hold screen pixel (x, y); 0 none.
+int panel_side_at(int x, int y);
+// The wheel over a panel: three rows a notch (up > 0), one row a retrace
+// when smooth scrolling is on.
+void wheel_scroll(int side, int notches);
 void draw_selection_summary(int side);
 void redraw_active_panel();
 void redraw_other_panel();
 void reload_active_panel();
 void reload_other_panel();
+// Both panels read again (the active one last, so its drive is current),
+// for after a program the user ran may have changed any folder.
+void reload_both_panels();
+// The window's title names the active panel's folder ("C:\WORK - qmanager").
+void show_folder_in_title();
 // The active-panel arrow between the panels.
 void draw_active_arrow();
 // Rows, thumb and bar from first_visible; with the summary when asked.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "platform/platform.h"
 
 struct Backend {
@@ -38,6 +39,8 @@ struct Backend {
     void (*io_end)() = nullptr;
     // Optional: false while nothing of the frame can be seen.
     bool (*frame_visible)() = nullptr;
+    // Optional: the window's title (UTF-8), given only when it changes.
+    void (*set_title)(const char* utf8) = nullptr;
 };
 
 extern const Backend sdl_backend;
@@ -71,11 +74,20 @@ struct PlatformState {
     int xspeed = 50, yspeed = 50;         // sensitivity the "driver" holds
     bool key_sought = false;              // the program looked for a key and found none
     PlatPictureEncoder encode_picture = nullptr;
+    // Wheel notches not yet read (up > 0) and the screen pixel the pointer
+    // stood on at the last one.
+    int wheel = 0;
+    int wheel_x = 0, wheel_y = 0;
+    std::string title = START_TITLE;      // the window's title
 };
 
 extern PlatformState plat;
 
 void plat_push_key(uint16_t word);
+// The wheel turned `notches` (up > 0) with the pointer at screen pixel (x, y).
+void plat_push_wheel(int notches, int x, int y);
+// Takes the notches waiting (0 when none) and where the pointer stood.
+int plat_take_wheel(int& x, int& y);
 // Takes the next key the user typed; false when none waits (no Esc stands
 // in for a closed window here).
 bool plat_key_pop(uint16_t& word);
@@ -87,6 +99,8 @@ bool plat_keys_waiting();
 std::string plat_working_dir();
 // Tests: replace the headless script by this text (screenshots relative to folder).
 void headless_set_script(const std::string& text, const std::string& folder);
+// Tests: the titles the headless front end was given since its script was set.
+const std::vector<std::string>& headless_titles();
 void plat_request_close();
 // The active backend (nullptr before plat_init and after plat_shutdown).
 const Backend* plat_backend();

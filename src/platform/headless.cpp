@@ -10,6 +10,8 @@
 //   key K               a BIOS word (0x3F00) or a key name (see key_word_by_name)
 //   type TEXT           the characters of TEXT, each queued once the program
 //                       has taken the one before
+//   wheel up|down [N]   N notches of the wheel (default 1) at the pointer's
+//                       last `goto` or `click` place
 //   wait N              N passes (0 to 2147483647)
 //   screenshot FILE     the frame and palette in force as a PCX file (the
 //                       text console as drawn while it is up)
@@ -64,6 +66,7 @@ struct MouseState {
 
 Script script;
 MouseState mouse;
+std::vector<std::string> titles;    // given by the program, for tests
 
 constexpr long MAX_PASSES_AFTER_END = 500000;
 // Passes a script waits at most for the program to read the mouse after a
@@ -256,6 +259,14 @@ int run_line(const std::string& raw)
             script.typed_unread = true;     // the first waits like the rest
         return 1;
     }
+    if (cmd == "wheel") {
+        int notches = 1;
+        if (words.empty() || words.size() > 2 || (words[0] != "up" && words[0] != "down") ||
+            (words.size() == 2 && (!parse_number(words[1], 1, notches) || notches > 1000)))
+            return script_error("wheel needs up|down [N], N from 1 to 1000"), 0;
+        plat_push_wheel(words[0] == "up" ? notches : -notches, mouse.x, mouse.y);
+        return 1;
+    }
     if (cmd == "wait") {
         if (words.size() != 1 || !parse_number(words[0], 0, a))
             return script_error("wait needs a number of passes from 0 to 2147483647"), 0;
@@ -388,7 +399,7 @@ void headless_wait_io(int fd, bool busy)
         return;
     }
     uint16_t word;
-    if (busy || plat.close_requested || plat_key_peek(word))
+    if (busy || plat.close_requested || plat_key_peek(word) || plat.wheel != 0)
         return;
     pollfd p{fd, POLLIN, 0};
     poll(&p, 1, static_cast<int>(QUIET_MS - (now - io.last_output)));
@@ -404,12 +415,15 @@ bool headless_mode_supported(int mode) { return !(mode == 0x101 && plat_options.
 
 void headless_mode_changed(int) {}
 
+void headless_set_title(const char* utf8) { titles.emplace_back(utf8); }
+
 } // namespace
 
 void headless_set_script(const std::string& text, const std::string& folder)
 {
     script = Script{};
     mouse = MouseState{};
+    titles.clear();
     std::istringstream in(text);
     split_lines(in);
     script.folder = folder.empty() ? std::string("./") : folder + "/";
@@ -431,4 +445,8 @@ const Backend headless_backend = {
     nullptr,
     headless_wait_io,
     headless_io_end,
+    nullptr,
+    headless_set_title,
 };
+
+const std::vector<std::string>& headless_titles() { return titles; }

@@ -84,6 +84,14 @@ bool plat_frame_visible();
 // events, then sleeps until the next tick. Headless: runs the script's lines.
 void plat_wait_retrace();
 
+// The window's title. Bytes that are not UTF-8 show as '?'; the front end
+// hears of it only when it changes.
+void plat_set_title(std::string_view text);
+// The title at start, and the name the program goes by in the titles that
+// name a folder or a program ("C:\WORK - qmanager").
+constexpr const char* START_TITLE = "Quenzor Manager v1.3";
+constexpr const char* TITLE_NAME = "qmanager";
+
 // True once the user closed the window (or the script ended / said `close`).
 bool plat_close_requested();
 
@@ -95,6 +103,7 @@ struct MouseReport {
     int buttons = 0;       // bit 0 left, bit 1 right, bit 2 middle
     bool warp = false;     // the pointer must stand at (x, y), no glide
     int x = 0, y = 0;
+    int wheel = 0;         // wheel notches since the last report, up (away from the user) > 0
 };
 
 bool plat_mouse_present();

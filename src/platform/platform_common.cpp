@@ -64,6 +64,7 @@ bool plat_mode_supported(int mode) { return backend && backend->mode_supported(m
 void plat_set_mode(int mode)
 {
     plat.mode = mode;
+    plat.wheel = 0;                     // a turn meant for the screen that goes
     if (mode == 0x03)
         term_reset();
     if (backend)
@@ -71,6 +72,52 @@ void plat_set_mode(int mode)
 }
 
 int plat_current_mode() { return plat.mode; }
+
+namespace {
+
+// The length of the UTF-8 sequence at `s` (shortest form, no surrogates,
+// at most U+10FFFF), 0 when there is none.
+size_t utf8_length(std::string_view s)
+{
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
+    const uint8_t b = byte(0);
+    if (b < 0x80)
+        return 1;
+    size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (n == 0 || b > 0xF4 || s.size() < n)
+        return 0;
+    for (size_t i = 1; i < n; ++i)
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+    const uint8_t second = byte(1);
+    if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second >= 0xA0) || (b == 0xF0 && second < 0x90) ||
+        (b == 0xF4 && second >= 0x90))
+        return 0;
+    return n;
+}
+
+}  // namespace
+
+void plat_set_title(std::string_view text)
+{
+    std::string title;
+    while (!text.empty()) {
+        size_t n = utf8_length(text);
+        const bool control = n == 1 && (static_cast<uint8_t>(text[0]) < 0x20 || text[0] == 0x7F);
+        if (n == 0 || control) {
+            title += '?';
+            n = 1;
+        } else {
+            title.append(text.substr(0, n));
+        }
+        text.remove_prefix(n);
+    }
+    if (title == plat.title)
+        return;
+    plat.title = title;
+    if (backend && backend->set_title)
+        backend->set_title(plat.title.c_str());
+}
 
 void plat_set_palette(const uint8_t* rgb)
 {
@@ -133,7 +180,32 @@ void plat_request_close() { plat.close_requested = true; }
 
 bool plat_mouse_present() { return backend && backend->mouse_present(); }
 
-MouseReport plat_read_mouse() { return backend ? backend->read_mouse() : MouseReport{}; }
+MouseReport plat_read_mouse()
+{
+    MouseReport r = backend ? backend->read_mouse() : MouseReport{};
+    int x, y;
+    r.wheel = plat_take_wheel(x, y);
+    return r;
+}
+
+// Notches are counted, not queued: a fast spin adds up and a reader takes
+// them all at once. The count is held to what any reader can use.
+void plat_push_wheel(int notches, int x, int y)
+{
+    constexpr int MOST = 1000;
+    plat.wheel = std::clamp(plat.wheel + std::clamp(notches, -MOST, MOST), -MOST, MOST);
+    plat.wheel_x = x;
+    plat.wheel_y = y;
+}
+
+int plat_take_wheel(int& x, int& y)
+{
+    const int n = plat.wheel;
+    plat.wheel = 0;
+    x = plat.wheel_x;
+    y = plat.wheel_y;
+    return n;
+}
 
 void plat_mouse_position(int x, int y)
 {

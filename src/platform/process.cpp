@@ -244,12 +244,15 @@ void hang_up(Run& r)
     }
 }
 
-// Passes the keys waiting in the queue to the program.
+// Passes the keys and wheel notches waiting to the program.
 void pass_keys()
 {
     uint16_t word;
     while (plat_key_pop(word))
         term_key(word);
+    int x, y;
+    if (int notches = plat_take_wheel(x, y))
+        term_wheel(notches, x, y);
     term_flush_input();
 }
 
@@ -282,6 +285,13 @@ void run_until_end(Run& r)
     const Backend* b = plat_backend();
     if (b && b->io_end)
         b->io_end();
+}
+
+// "nano - qmanager" for /usr/bin/nano.
+std::string program_title(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? path : path.substr(slash + 1)) + " - " + TITLE_NAME;
 }
 
 }  // namespace
@@ -329,7 +339,12 @@ int plat_run_process(const PlatProcess& p)
     if (r.pidfd.fd >= 0)
         watch(r, r.pidfd.fd);
     term_set_input_fd(r.master.fd);
+    // While it shows on the text screen the window is named after it.
+    const std::string title = plat.title;
+    if (plat.mode == 0x03)
+        plat_set_title(program_title(p.argv[0]));
     run_until_end(r);
+    plat_set_title(title);
     term_set_input_fd(-1);
     return r.status;
 }

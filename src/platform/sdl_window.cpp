@@ -20,7 +20,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* TITLE = "Quenzor Manager v1.3";
 constexpr int64_t NS_PER_S = 1000000000;
 constexpr int TICKS_PER_S = 60;
 constexpr int LATE_TICKS = 3;          // later than this: start a new grid
@@ -63,6 +62,7 @@ struct Window {
     int border_checks = 0;             // passes left to look at the frame
     uint64_t last_poll_ms = 0;
     uint64_t last_show_ms = 0;
+    float wheel_rest = 0;              // part of a notch a touchpad has turned
 };
 
 Window win;
@@ -348,6 +348,23 @@ int button_bit(uint8_t b)
     return 0;
 }
 
+// A wheel turn, counted in whole notches (a touchpad turns in parts of one)
+// and handed over with the pointer's place.
+void wheel_turned(const SDL_MouseWheelEvent& w)
+{
+    float turn = w.preciseY;
+    if (w.direction == SDL_MOUSEWHEEL_FLIPPED)
+        turn = -turn;
+    win.wheel_rest += turn;
+    const int notches = static_cast<int>(win.wheel_rest);
+    if (notches == 0)
+        return;
+    win.wheel_rest -= static_cast<float>(notches);
+    int x = 0, y = 0;
+    pointer_host_screen(win.pointer, x, y);
+    plat_push_wheel(notches, x, y);
+}
+
 void window_event(const SDL_WindowEvent& w)
 {
     switch (w.event) {
@@ -392,6 +409,7 @@ void handle_event(const SDL_Event& e)
     case SDL_MOUSEBUTTONUP:
         pointer_button(win.pointer, button_bit(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
         break;
+    case SDL_MOUSEWHEEL: wheel_turned(e.wheel); break;
     }
 }
 
@@ -449,7 +467,7 @@ void sdl_wait_io(int fd, bool busy)
         win.last_show_ms = now;
     }
     uint16_t word;
-    if (busy || plat.close_requested || plat_key_peek(word))
+    if (busy || plat.close_requested || plat_key_peek(word) || plat.wheel != 0)
         return;
     pollfd p{fd, POLLIN, 0};
     poll(&p, 1, IO_LOOK_MS);
@@ -535,7 +553,7 @@ int renderer_index()
 
 bool open_window(int scale, Uint32 flags)
 {
-    win.window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    win.window = SDL_CreateWindow(plat.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   PIC_W * scale, PIC_H * scale, flags | SDL_WINDOW_HIDDEN);
     if (win.window)
         SDL_SetWindowMinimumSize(win.window, PIC_W, PIC_H);
@@ -686,6 +704,12 @@ bool sdl_frame_visible()
            (SDL_GetWindowFlags(win.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
 }
 
+void sdl_set_title(const char* utf8)
+{
+    if (win.window)
+        SDL_SetWindowTitle(win.window, utf8);
+}
+
 }  // namespace
 
 const Backend sdl_backend = {
@@ -704,4 +728,5 @@ const Backend sdl_backend = {
     sdl_wait_io,
     nullptr,
     sdl_frame_visible,
+    sdl_set_title,
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -27,6 +28,7 @@ struct Terminal {
     VTermState* state = nullptr;
     bool damaged = true;
     bool cursor_visible = true;
+    bool mouse_reports = false;     // the program asked for mouse reports
     int input_fd = -1;
     std::string pending;        // bytes for the program not yet written
 };
@@ -148,6 +150,8 @@ int on_term_prop(VTermProp prop, VTermValue* val, void*)
         term.cursor_visible = val->boolean != 0;
         term.damaged = true;
     }
+    if (prop == VTERM_PROP_MOUSE)
+        term.mouse_reports = val->number != VTERM_PROP_MOUSE_NONE;
     return 1;
 }
 
@@ -271,6 +275,7 @@ void term_reset()
     ensure();
     vterm_screen_reset(term.screen, 1);
     term.cursor_visible = true;
+    term.mouse_reports = false;
     term.damaged = true;
     sync_cells();
 }
@@ -324,6 +329,24 @@ void term_key(uint16_t word)
         vterm_keyboard_unichar(term.vt, u, VTERM_MOD_NONE);
 }
 
+void term_wheel(int notches, int x, int y)
+{
+    ensure();
+    const bool up = notches > 0;
+    const int count = up ? notches : -notches;
+    if (!term.mouse_reports) {
+        for (int i = 0; i < 3 * count; ++i)
+            send_key(up ? VTERM_KEY_UP : VTERM_KEY_DOWN, 0);
+        return;
+    }
+    // The cell under the pointer; the wheel is the terminal's buttons 4 and 5.
+    const int row = std::clamp((y - CON_TOP) / CELL_H, 0, ROWS - 1);
+    const int col = std::clamp(x / CELL_W, 0, COLS - 1);
+    vterm_mouse_move(term.vt, row, col, VTERM_MOD_NONE);
+    for (int i = 0; i < count; ++i)
+        vterm_mouse_button(term.vt, up ? 4 : 5, true, VTERM_MOD_NONE);
+}
+
 bool term_flush_input()
 {
     if (term.input_fd < 0) {
@@ -352,6 +375,18 @@ std::string term_key_bytes(uint16_t word)
     std::string saved;
     saved.swap(term.pending);
     term_key(word);
+    std::string out;
+    out.swap(term.pending);
+    term.pending.swap(saved);
+    return out;
+}
+
+std::string term_wheel_bytes(int notches, int x, int y)
+{
+    ensure();
+    std::string saved;
+    saved.swap(term.pending);
+    term_wheel(notches, x, y);
     std::string out;
     out.swap(term.pending);
     term.pending.swap(saved);

@@ -27,11 +27,17 @@ void term_feed(const char* bytes, size_t n);
 void term_set_input_fd(int fd);
 // One BIOS key word as the terminal's keyboard sends it.
 void term_key(uint16_t word);
+// Wheel notches (up > 0) with the pointer at screen pixel (x, y): a mouse
+// report of the wheel's buttons when the program asked for mouse reports,
+// else three Up or Down keys a notch.
+void term_wheel(int notches, int x, int y);
 // Writes what waits for the program; true while bytes still wait.
 bool term_flush_input();
 // The bytes term_key would send for a word with the emulator in its current
 // modes (for tests; nothing is sent).
 std::string term_key_bytes(uint16_t word);
+// The same for wheel notches.
+std::string term_wheel_bytes(int notches, int x, int y);
 
 // A text-mode attribute from emulator colours, for tests: ink in the low
 // four bits, paper in the high four. fg/bg are indexes 0..255 or -1 for the

@@ -6,6 +6,7 @@
 #include "screen/screen.h"
 
 int32_t mouse_x = 0, mouse_y = 0, mouse_buttons = 0;
+int32_t mouse_wheel = 0;
 int32_t pointer_hidden = 1;
 int32_t smooth_mouse = 1;
 int32_t pointer_shape = 1;
@@ -70,6 +71,7 @@ void read_mouse(int32_t& x, int32_t& y, int32_t& buttons)
     if (x < 0)
         x = 0;
     buttons = m.buttons;
+    mouse_wheel = m.wheel;
     plat_mouse_position(x, y);
 }
 

@@ -9,6 +9,9 @@ struct Gadget {
 constexpr int32_t GADGET_END = 999;
 
 extern int32_t mouse_x, mouse_y, mouse_buttons;
+// Wheel notches the last read_mouse reported, up (away from the user) > 0.
+// A loop that scrolls nothing lets them go.
+extern int32_t mouse_wheel;
 extern int32_t pointer_hidden;
 extern int32_t smooth_mouse;
 // The pointer's look, 1..14 (the configuration's mouse_shape; drawing clamps

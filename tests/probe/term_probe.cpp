@@ -8,6 +8,7 @@
 //   term_probe --draw         draws with cursor addressing and colours, then
 //                             waits for one key and prints it in hex
 //   term_probe --keys N       raw mode; reads N bytes and prints them in hex
+//   term_probe --mouse N      the same with mouse reports asked for (SGR form)
 //   term_probe --flood        writes lines forever and never reads
 //   term_probe --hangup FILE  waits for keys; writes "hup" to FILE on SIGHUP
 //   term_probe --stubborn     ignores SIGHUP and waits forever
@@ -109,6 +110,13 @@ int main(int argc, char** argv)
         raw_mode();
         out("go\r\n");
         print_keys(std::atoi(argv[2]));
+        return 0;
+    }
+    if (mode == "--mouse" && argc > 2) {
+        raw_mode();
+        out("\x1b[?1000h\x1b[?1006hgo\r\n");
+        print_keys(std::atoi(argv[2]));
+        out("\x1b[?1006l\x1b[?1000l");
         return 0;
     }
     if (mode == "--flood") {
