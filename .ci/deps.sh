@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need,
 # when any of them is missing. Uses sudo when not run as root.
 set -euo pipefail
-PKGS=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev libvterm-dev zlib1g-dev
+PKGS=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev libvterm-dev zlib1g-dev libfuse3-dev fuse3
       googletest libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth clang console-setup-linux
       dpkg-dev lintian desktop-file-utils file

@@ -90,6 +90,9 @@ private:
 // Free bytes of the file system that holds the directory.
 [[nodiscard]] int dos_dir_free_bytes(const DosDir& dir, uint64_t& bytes);
 
+// The services from here to dos_attr_at may run on a walk's worker threads
+// (they touch no state of the program).
+//
 // An entry of the directory, not followed. A name that is not there is
 // DOS_FILE_NOT_FOUND; any other failure is its own error. (The listing's own
 // look: an injected "vanish" does not hide the entry here.)

@@ -1,5 +1,6 @@
 // The drive map, per-drive current directories, DOS path resolution, dates
 // and the attribute byte of host entries.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -217,7 +218,8 @@ struct XattrArgs {
     uint32_t size;
     uint32_t flags;
 };
-bool getxattrat_works = true;
+// Read and written by the walks' worker threads too.
+std::atomic<bool> getxattrat_works{true};
 
 // H/S/A bits from the text of user.DOSATTRIB ("0x22"), -1 when it holds none.
 int parse_hsa(char* buf, ssize_t n) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +11,17 @@
 #include <unistd.h>
 
 #include "dos/dos_internal.h"
+#include "dos/in_flight.h"
+
+// What a listing's worker found out about one entry ahead of the reading.
+struct LookedAhead {
+    size_t idx = 0;
+    bool found = false;           // it was there
+    bool dangling = false;        // a link to nothing
+    int hsa = -1;                 // stored H/S/A (read when asked for)
+    struct stat lst {}, st {};    // the entry, and what a link points to
+    std::shared_ptr<InFlightPool::Job> job;
+};
 
 // A search: the listing it reads (shared with the cache), where it stands
 // and what it looks for.
@@ -31,11 +43,20 @@ struct DosFindState {
     // The tables a lookup of this directory's path goes through, root first;
     // a search opened below this one renews them as resolving would.
     std::vector<dosi::TableKey> above;
+    // On a file system where each request is a round trip, the entries
+    // after the reading's position are examined ahead on worker threads
+    // (at most DOS_IN_FLIGHT), taken in order as the reading reaches them.
+    InFlightPool* pool = nullptr;
+    std::deque<std::shared_ptr<LookedAhead>> ahead;
+    size_t issued_to = 0;         // table positions considered for it so far
     DosFindState() = default;
     DosFindState(const DosFindState&) = delete;
     DosFindState& operator=(const DosFindState&) = delete;
     ~DosFindState() { close_fd(); }
     void close_fd() {
+        // The workers use the descriptor: what runs ahead ends first.
+        for (const auto& a : ahead) pool->drop(a->job);
+        ahead.clear();
         if (fd >= 0) close(fd);
         fd = -1;
     }
@@ -291,45 +312,108 @@ int entry_hsa(DosFindState& s, size_t idx, const struct stat& st) {
     return hsa;
 }
 
+// The search needs the host for the entry of this kind (a names-only
+// search knows a directory from the listing).
+bool needs_host(const DosFindState& s, uint8_t kind) {
+    const uint8_t hs = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM;
+    const bool need_hsa = s.detail == DOS_FIND_EVERYTHING || (s.mask & hs) != hs;
+    return s.detail != DOS_FIND_NAMES || need_hsa || kind == DT_UNKNOWN || kind == DT_LNK;
+}
+
+// Examines the entry name of the directory open as fd (or of the path dir):
+// the entry, what a link points to, and the stored H/S/A when with_hsa. Runs
+// on a worker thread too: it touches only a.
+void look_at(int fd, const std::string& dir, const std::string& name, bool with_hsa, LookedAhead& a) {
+    std::string full;
+    if (fd < 0) full = join_host(dir, name);
+    const int at_fd = fd >= 0 ? fd : AT_FDCWD;
+    const char* at = fd >= 0 ? name.c_str() : full.c_str();
+    a.found = fstatat(at_fd, at, &a.lst, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!a.found) return;
+    a.st = a.lst;
+    a.dangling = false;
+    if (S_ISLNK(a.lst.st_mode) && fstatat(at_fd, at, &a.st, 0) != 0) {
+        a.dangling = true;
+        a.st = a.lst;
+    }
+    a.hsa = with_hsa && !a.dangling ? stored_hsa_at(fd, dir, name) : -1;
+}
+
+bool hsa_needed(const DosFindState& s) {
+    const uint8_t hs = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM;
+    return s.detail == DOS_FIND_EVERYTHING || (s.mask & hs) != hs;
+}
+
+// Starts the examinations of the entries after position p that the search
+// will fill, up to DOS_IN_FLIGHT ahead.
+void look_ahead(DosFindState& s, size_t from_idx) {
+    if (s.issued_to < from_idx) s.issued_to = from_idx;
+    const DirTable& t = *s.table;
+    while (s.ahead.size() < size_t(DOS_IN_FLIGHT) && s.issued_to < t.host.size()) {
+        const size_t idx = s.issued_to++;
+        if (t.dead[idx] || !needs_host(s, t.kind[idx]) || !name_matches(s, t.alias[idx], t.host[idx]))
+            continue;
+        auto a = std::make_shared<LookedAhead>();
+        a->idx = idx;
+        a->job = std::make_shared<InFlightPool::Job>();
+        a->job->work = [raw = a.get(), fd = s.fd, dir = s.dir, name = t.host[idx], with = hsa_needed(s)] {
+            look_at(fd, dir, name, with, *raw);
+        };
+        s.ahead.push_back(a);
+        s.pool->submit(a->job);
+    }
+}
+
+// The entry idx examined: from the examinations ahead when there, else here.
+// An H/S/A read ahead is remembered as entry_hsa remembers its own.
+void look_now(DosFindState& s, size_t idx, bool with_hsa, LookedAhead& out) {
+    while (!s.ahead.empty() && s.ahead.front()->idx < idx) {
+        s.pool->drop(s.ahead.front()->job);
+        s.ahead.pop_front();
+    }
+    if (!s.ahead.empty() && s.ahead.front()->idx == idx) {
+        std::shared_ptr<LookedAhead> a = std::move(s.ahead.front());
+        s.ahead.pop_front();
+        s.pool->wait(a->job);
+        out = *a;
+        if (with_hsa && out.found && !out.dangling) {
+            DirTable& t = *s.table;
+            if (t.stored.size() != t.host.size()) t.stored.assign(t.host.size(), DirTable::Stored());
+            t.stored[idx] = DirTable::Stored{out.st.st_dev, out.st.st_ino, ctime_ns(out.st), s.started_ns, out.hsa};
+        }
+        return;
+    }
+    look_at(s.fd, s.dir, s.table->host[idx], false, out);
+    if (with_hsa && out.found && !out.dangling) out.hsa = entry_hsa(s, idx, out.st);
+}
+
 // Fills f for the table entry idx with the search's detail (and whatever
 // the mask needs to pass over hidden and system entries); false when it
 // vanished.
 bool fill_entry(DosFindState& s, size_t idx, DosFind& f) {
     const std::string& name = s.table->host[idx];
     const uint8_t kind = s.table->kind[idx];
-    const uint8_t hs = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM;
-    const bool need_hsa = s.detail == DOS_FIND_EVERYTHING || (s.mask & hs) != hs;
     f.name = s.table->alias[idx];
     f.long_name = name;
-    if (s.detail == DOS_FIND_NAMES && !need_hsa && kind != DT_UNKNOWN && kind != DT_LNK) {
+    if (!needs_host(s, kind)) {
         f.attr = kind == DT_DIR ? DOS_ATTR_DIRECTORY : 0;
         f.date = f.time = 0;
         f.size = 0;
         f.is_symlink = false;
         return true;
     }
-    struct stat lst;
-    std::string full;
-    if (s.fd < 0) full = join_host(s.dir, name);
-    const int fd = s.fd >= 0 ? s.fd : AT_FDCWD;
-    const char* at = s.fd >= 0 ? name.c_str() : full.c_str();
-    if (fstatat(fd, at, &lst, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    struct stat st = lst;
-    const bool link = S_ISLNK(lst.st_mode);
-    bool dangling = false;
-    if (link && fstatat(fd, at, &st, 0) != 0) {
-        dangling = true;
-        st = lst;
-    }
-    const int hsa = need_hsa && !dangling ? entry_hsa(s, idx, st) : -1;
-    f.attr = entry_attr_from(name, st, dangling, hsa);
-    f.is_symlink = link;
+    LookedAhead a;
+    look_now(s, idx, hsa_needed(s), a);
+    if (!a.found) return false;
+    const struct stat& st = a.st;
+    f.attr = entry_attr_from(name, st, a.dangling, a.hsa);
+    f.is_symlink = S_ISLNK(a.lst.st_mode);
     if (s.detail == DOS_FIND_NAMES) {
         f.date = f.time = 0;
         f.size = 0;
         return true;
     }
-    f.size = (!dangling && S_ISREG(st.st_mode)) ? uint64_t(st.st_size) : 0;
+    f.size = (!a.dangling && S_ISREG(st.st_mode)) ? uint64_t(st.st_size) : 0;
     fill_times(f, st);
     return true;
 }
@@ -358,6 +442,7 @@ int advance(DosFindState& s, DosFind& f) {
             continue;
         }
         size_t idx = s.single >= 0 ? size_t(s.single) : p - (s.dots ? 2 : 0);
+        if (s.pool && s.single == -2) look_ahead(s, idx);
         if (s.table->dead[idx]) continue;
         if (!name_matches(s, s.table->alias[idx], s.table->host[idx])) continue;
         if (!fill_entry(s, idx, f)) continue;
@@ -395,6 +480,8 @@ int start_search(const std::string& dir, bool is_root, std::string_view comp, ui
     s->table = table;
     s->dir = dir;
     s->fd = fd;
+    if (fd >= 0 && table->host.size() > 1 && dos_fd_in_flight(fd))
+        s->pool = &dos_in_flight_pool();
     s->dots = !is_root;
     s->mask = attr_mask;
     s->detail = detail;

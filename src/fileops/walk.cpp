@@ -19,29 +19,71 @@
 // A subdirectory is opened relative to its parent's descriptor without
 // following a link: one swapped for a link since the listing was read is a
 // directory that cannot be opened.
+//
+// On a file system where every request is a round trip (dos_dir_in_flight) the
+// examinations of the next entries of a level run ahead on a small pool of
+// threads, at most DOS_IN_FLIGHT at a time; the walk takes each result in
+// listing order when it reaches the entry, so the steps see what they saw
+// before, one entry at a time, on the walk's own thread. An examination
+// running ahead is left when the walk reads its directory again or goes
+// up: a queued one never starts, a running one ends on its own (it holds
+// its directory open until then), so a stop never waits for the host.
 #include "fileops/walk.h"
 
+#include <deque>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "dos/fs.h"
+#include "dos/in_flight.h"
 
 namespace {
 
+// An entry's examination running ahead of the walk: the job holds its
+// result and its directory, so one the walk no longer waits for may finish
+// after the walk has gone on.
+struct Examined {
+    int result = 0;
+    WalkEntry e;
+};
+struct Ahead {
+    size_t index = 0;
+    std::shared_ptr<Examined> out;
+    std::shared_ptr<InFlightPool::Job> job;
+};
+
 struct Level {
-    DosDir dir;
+    // Shared with the examinations running ahead in it.
+    std::shared_ptr<DosDir> dir = std::make_shared<DosDir>();
     std::string name;         // its host name in its parent
     DosListing list;
     size_t pos = 0;           // next position in the listing
     int read = 0;             // entries handed out
     std::unordered_set<std::string> seen;   // consuming: names of earlier readings
+    InFlightPool* pool = nullptr; // examinations run ahead (nullptr: one at a time)
+    std::deque<std::shared_ptr<Ahead>> ahead;   // in listing order
+    size_t issued_to = 0;     // positions below it were considered for running ahead
+
+    Level() = default;
+    Level(Level&&) = default;
+    Level& operator=(Level&&) = delete;
+    ~Level() { drop_ahead(); }
+    void drop_ahead()
+    {
+        for (const auto& a : ahead)
+            pool->leave(a->job);
+        ahead.clear();
+        issued_to = 0;
+    }
 };
 
 // Reads the level's listing afresh; the counting walk passes over as many
 // entries as it handed out before.
 int relist(Level& l, bool skip_handled)
 {
-    if (int e = dos_dir_list(l.dir, l.list); e != 0)
+    l.drop_ahead();
+    if (int e = dos_dir_list(*l.dir, l.list); e != 0)
         return e;
     l.pos = 0;
     if (skip_handled)
@@ -55,7 +97,7 @@ int relist(Level& l, bool skip_handled)
 // pass over what was read before.
 int reopen_counting(Level& l)
 {
-    const int c = dos_listing_changed(l.dir, l.list);
+    const int c = dos_listing_changed(*l.dir, l.list);
     if (c == 0)
         return 0;
     if (c < 0)
@@ -63,20 +105,25 @@ int reopen_counting(Level& l)
     return relist(l, true);
 }
 
-// Fills e from the entry at i of the level. 0, DOS_FILE_NOT_FOUND when it
-// vanished, or the error that kept it from being examined.
-int examine(const Level& l, size_t i, WalkDetail detail, WalkEntry& e)
+bool stat_needed(WalkDetail detail, DosKind kind)
 {
-    e.long_name = l.list.host(i);
-    e.name = l.list.alias(i);
+    return detail != WalkDetail::names || kind == DosKind::unknown || kind == DosKind::link;
+}
+
+// Fills e for the entry host (8.3 name alias, kind as the listing says) of
+// dir. 0, DOS_FILE_NOT_FOUND when it vanished, or the error that kept it from
+// being examined. Runs on a worker thread too: it touches only e and the host.
+int examine(const DosDir& dir, const std::string& host, const std::string& alias, DosKind kind,
+            WalkDetail detail, WalkEntry& e)
+{
+    e.long_name = host;
+    e.name = alias;
     e.attr = 0;
     e.size = 0;
     e.examined = false;
-    DosKind kind = l.list.kind(i);
     DosStat st;
-    const bool stat_needed = detail != WalkDetail::names || kind == DosKind::unknown || kind == DosKind::link;
-    if (stat_needed) {
-        if (int r = dos_stat_at(l.dir, e.long_name, st); r != 0) {
+    if (stat_needed(detail, kind)) {
+        if (int r = dos_stat_at(dir, e.long_name, st); r != 0) {
             e.kind = DosKind::unknown;
             e.is_symlink = false;
             return r;
@@ -90,7 +137,7 @@ int examine(const Level& l, size_t i, WalkDetail detail, WalkEntry& e)
     if (e.is_symlink) {
         // Shown as what it points to; never entered.
         DosStat target;
-        if (dos_stat_target_at(l.dir, e.long_name, target) != 0)
+        if (dos_stat_target_at(dir, e.long_name, target) != 0)
             return 0;   // dangling: a file of size 0 without attributes
         st = target;
     }
@@ -103,8 +150,58 @@ int examine(const Level& l, size_t i, WalkDetail detail, WalkEntry& e)
         e.attr |= DOS_ATTR_READONLY;
     e.size = looks == DosKind::file ? st.size : 0;
     if (detail == WalkDetail::everything)
-        e.attr = dos_attr_at(l.dir, e.long_name, st, !e.is_symlink);
+        e.attr = dos_attr_at(dir, e.long_name, st, !e.is_symlink);
     return 0;
+}
+
+bool passed_over(const Level& l, size_t i)
+{
+    return l.list.gone(i) || (!l.seen.empty() && l.seen.count(l.list.host(i)) != 0);
+}
+
+// Starts the examinations of the entries after the walk's position that
+// need the host, up to DOS_IN_FLIGHT running ahead.
+void run_ahead(Level& l, WalkDetail detail)
+{
+    if (l.issued_to < l.pos)
+        l.issued_to = l.pos;
+    while (l.ahead.size() < size_t(DOS_IN_FLIGHT) && l.issued_to < l.list.size()) {
+        const size_t i = l.issued_to++;
+        if (passed_over(l, i) || !stat_needed(detail, l.list.kind(i)))
+            continue;
+        auto a = std::make_shared<Ahead>();
+        a->index = i;
+        a->out = std::make_shared<Examined>();
+        a->job = std::make_shared<InFlightPool::Job>();
+        a->job->work = [out = a->out, dir = l.dir, host = l.list.host(i), alias = l.list.alias(i),
+                        kind = l.list.kind(i), detail] {
+            out->result = examine(*dir, host, alias, kind, detail, out->e);
+        };
+        l.ahead.push_back(a);
+        l.pool->submit(a->job);
+    }
+}
+
+// The entry at i examined: taken from the examinations running ahead when
+// it is there, else here.
+int examine_entry(Level& l, size_t i, WalkDetail detail, WalkEntry& e)
+{
+    while (!l.ahead.empty() && l.ahead.front()->index < i) {
+        l.pool->leave(l.ahead.front()->job);
+        l.ahead.pop_front();
+    }
+    if (!l.ahead.empty() && l.ahead.front()->index == i) {
+        std::shared_ptr<Ahead> a = std::move(l.ahead.front());
+        l.ahead.pop_front();
+        l.pool->wait(a->job);
+        // A folder is looked at again as the walk reaches it: one that
+        // vanished or turned into a link meanwhile is met as it is now.
+        if (a->out->result != 0 || a->out->e.kind != DosKind::directory) {
+            e = std::move(a->out->e);
+            return a->out->result;
+        }
+    }
+    return examine(*l.dir, l.list.host(i), l.list.alias(i), l.list.kind(i), detail, e);
 }
 
 // Next entry of a level into e; false when the directory is finished.
@@ -114,12 +211,12 @@ bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& e
     error = 0;
     for (;;) {
         while (l.pos < l.list.size()) {
+            if (l.pool != nullptr)
+                run_ahead(l, detail);
             const size_t i = l.pos++;
-            if (l.list.gone(i))
+            if (passed_over(l, i))
                 continue;
-            if (!l.seen.empty() && l.seen.count(l.list.host(i)) != 0)
-                continue;
-            const int r = examine(l, i, detail, e);
+            const int r = examine_entry(l, i, detail, e);
             if (r == DOS_FILE_NOT_FOUND)
                 continue;   // vanished since the reading
             l.read++;
@@ -130,7 +227,7 @@ bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& e
             return false;
         // Entries that appeared while the walk was below this directory: read
         // it once more and go on while that brings names not read before.
-        if (dos_listing_changed(l.dir, l.list) != 1)
+        if (dos_listing_changed(*l.dir, l.list) != 1)
             return false;
         for (size_t i = 0; i < l.list.size(); i++)
             if (!l.list.gone(i))
@@ -155,6 +252,8 @@ WalkStep step(const Fn& fn, const Args&... args)
 
 WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& steps)
 {
+    InFlightPool* pool = nullptr;
+    bool pool_decided = false;
     std::vector<Level> levels;
     // Room for every level up front: the steps hold pointers to the levels' directories.
     levels.reserve(WALK_MAX_LEVEL + 2);
@@ -174,17 +273,23 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
             entering = false;
             d.dir = nullptr;
             d.parent = levels.empty() ? (start_parent.is_open() ? &start_parent : nullptr)
-                                      : &levels.back().dir;
+                                      : levels.back().dir.get();
             if (step(steps.entering, d) == WalkStep::stop)
                 return WalkResult::stopped;
             levels.emplace_back();
             Level& l = levels.back();
-            const int opened = d.parent == nullptr ? dos_dir_open(start, l.dir, true)
-                                                   : dos_dir_open_at(*d.parent, d.name, l.dir);
+            const int opened = d.parent == nullptr ? dos_dir_open(start, *l.dir, true)
+                                                   : dos_dir_open_at(*d.parent, d.name, *l.dir);
             if (opened != 0 || relist(l, false) != 0)
                 return WalkResult::open_failed;
             l.name = d.name;
-            d.dir = &l.dir;
+            if (!pool_decided) {
+                pool_decided = true;
+                if (dos_dir_in_flight(*l.dir))
+                    pool = &dos_in_flight_pool();
+            }
+            l.pool = pool;
+            d.dir = l.dir.get();
             if (step(steps.opened, d) == WalkStep::stop)
                 return WalkResult::stopped;
         }
@@ -201,15 +306,15 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
             path_up(d.path);
             --d.level;
             d.reopened = true;
-            d.dir = &levels.back().dir;
-            d.parent = levels.size() > 1 ? &levels[levels.size() - 2].dir
+            d.dir = levels.back().dir.get();
+            d.parent = levels.size() > 1 ? levels[levels.size() - 2].dir.get()
                                          : (start_parent.is_open() ? &start_parent : nullptr);
             d.name = levels.back().name;
             if (step(steps.entering, d) == WalkStep::stop)
                 return WalkResult::stopped;
             if (kind != WalkKind::consuming && reopen_counting(levels.back()) != 0)
                 return WalkResult::open_failed;
-            if (kind == WalkKind::consuming && dos_listing_changed(levels.back().dir, levels.back().list) < 0)
+            if (kind == WalkKind::consuming && dos_listing_changed(*levels.back().dir, levels.back().list) < 0)
                 return WalkResult::open_failed;
             if (step(steps.opened, d) == WalkStep::stop)
                 return WalkResult::stopped;

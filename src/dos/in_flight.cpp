@@ -1,0 +1,152 @@
+#include "dos/in_flight.h"
+
+#include <atomic>
+
+#include <sys/statfs.h>
+
+#include "dos/dir.h"
+#include "dos/dos_internal.h"
+
+namespace {
+
+std::atomic<DosInFlight> mode{DosInFlight::automatic};
+
+// A file system where every request is a round trip to a server.
+bool remote(int fd)
+{
+    struct statfs fs;
+    if (fd < 0 || fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x65735546UL:   // FUSE (sshfs, rclone, ...)
+    case 0x6969UL:       // NFS
+    case 0xFF534D42UL:   // CIFS
+    case 0xFE534D42UL:   // SMB2
+    case 0x517BUL:       // SMB
+    case 0x01021997UL:   // 9P
+    case 0x00C36400UL:   // Ceph
+    case 0x5346414FUL:   // AFS
+    case 0x73757245UL:   // Coda
+    case 0x564CUL:       // NCP
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void dos_set_in_flight(DosInFlight m)
+{
+    mode = m;
+}
+
+bool dos_fd_in_flight(int fd)
+{
+    const DosInFlight m = mode;
+    if (m != DosInFlight::automatic)
+        return m == DosInFlight::always;
+    return !dosi::faults_set() && remote(fd);
+}
+
+InFlightPool& dos_in_flight_pool()
+{
+    static InFlightPool pool(DOS_IN_FLIGHT);
+    return pool;
+}
+
+bool dos_dir_in_flight(const DosDir& dir)
+{
+    return dir.is_open() && dos_fd_in_flight(dir.fd());
+}
+
+InFlightPool::InFlightPool(int threads) : max_threads_(threads) {}
+
+InFlightPool::~InFlightPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        for (auto& job : queue_)
+            job->state = Job::State::dropped;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void InFlightPool::submit(const std::shared_ptr<Job>& job)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    job->state = Job::State::queued;
+    queue_.push_back(job);
+    if (idle_ == 0 && int(threads_.size()) < max_threads_)
+        threads_.emplace_back([this] { work(); });
+    else
+        wake_.notify_one();
+}
+
+void InFlightPool::wait(const std::shared_ptr<Job>& job)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (job->state == Job::State::queued) {
+        // Not taken yet: run it here rather than wait behind the others.
+        job->state = Job::State::running;
+        lock.unlock();
+        job->work();
+        job->work = nullptr;
+        lock.lock();
+        job->state = Job::State::done;
+        // Still in the queue: a worker passes over what is not queued.
+        return;
+    }
+    finished_.wait(lock, [&] { return job->state != Job::State::running; });
+}
+
+void InFlightPool::drop(const std::shared_ptr<Job>& job)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (job->state == Job::State::queued) {
+        job->state = Job::State::dropped;
+        return;
+    }
+    finished_.wait(lock, [&] { return job->state != Job::State::running; });
+}
+
+void InFlightPool::leave(const std::shared_ptr<Job>& job)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (job->state == Job::State::queued)
+        job->state = Job::State::dropped;
+}
+
+void InFlightPool::work()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        while (!queue_.empty() && queue_.front()->state != Job::State::queued) {
+            // Dropped: what it holds goes now.
+            if (queue_.front()->state == Job::State::dropped)
+                queue_.front()->work = nullptr;
+            queue_.pop_front();
+        }
+        if (queue_.empty()) {
+            if (stopping_)
+                return;
+            ++idle_;
+            wake_.wait(lock);
+            --idle_;
+            continue;
+        }
+        std::shared_ptr<Job> job = std::move(queue_.front());
+        queue_.pop_front();
+        job->state = Job::State::running;
+        lock.unlock();
+        job->work();
+        job->work = nullptr;
+        lock.lock();
+        job->state = Job::State::done;
+        finished_.notify_all();
+    }
+}
