@@ -302,6 +302,12 @@ TEST_F(CopyEngine, TheCopyAppearsOnlyCompleteWithOrWithoutUnnamedFiles)
     const std::string data = pattern_data(3 * 1024000);
     c.file("big.bin", data);
     ASSERT_EQ(dos_set_attr("C:\\big.bin", DOS_ATTR_READONLY | DOS_ATTR_HIDDEN | DOS_ATTR_ARCHIVE), 0);
+    // A descriptor left open would keep an unnamed file's space and its lock.
+    auto open_descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto descriptors = open_descriptors();
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed file" : "named hidden file");
         std::filesystem::remove_all(d_root);
@@ -327,6 +333,7 @@ TEST_F(CopyEngine, TheCopyAppearsOnlyCompleteWithOrWithoutUnnamedFiles)
         ASSERT_EQ(dos_get_attr("D:\\big.bin", attr), 0);
         EXPECT_EQ(attr & KEPT_ATTRIBUTES, DOS_ATTR_READONLY | DOS_ATTR_HIDDEN | DOS_ATTR_ARCHIVE);
         EXPECT_EQ(d_names(), std::vector<std::string>{"big.bin"});
+        EXPECT_EQ(open_descriptors(), descriptors);
     }
 }
 

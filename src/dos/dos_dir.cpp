@@ -146,18 +146,24 @@ void DosDir::adopt(int fd, std::string host, bool read_only) {
 
 DosFile::~DosFile() {
     if (fd_ >= 0) ::close(fd_);
+    if (lock_ >= 0) ::close(lock_);
 }
 
-DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), host_(std::move(other.host_)) {
+DosFile::DosFile(DosFile&& other) noexcept
+    : fd_(other.fd_), lock_(other.lock_), host_(std::move(other.host_)) {
     other.fd_ = -1;
+    other.lock_ = -1;
 }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
+        if (lock_ >= 0) ::close(lock_);
         fd_ = other.fd_;
+        lock_ = other.lock_;
         host_ = std::move(other.host_);
         other.fd_ = -1;
+        other.lock_ = -1;
     }
     return *this;
 }
@@ -474,10 +480,17 @@ int dos_file_stored_hsa(const DosFile& file) {
 
 namespace {
 
+// Whether an unnamed file can be given a name later: through its
+// descriptor's entry under /proc.
+bool unnamed_files_nameable() {
+    static const bool proc = access("/proc/self/fd", X_OK) == 0;
+    return proc;
+}
+
 // A file without a name in the folder, locked, or -1 where the file system
 // (or an injected fault) refuses such files.
 int create_unnamed(const DosDir& dir) {
-    if (faults_set() && fault_refuses_unnamed(dir.host())) return -1;
+    if (!unnamed_files_nameable() || (faults_set() && fault_refuses_unnamed(dir.host()))) return -1;
     const int fd = openat(dir.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
     const int e = leftover_lock(fd);
@@ -523,8 +536,6 @@ int dos_temp_name_at(const DosDir& dir, const DosFile& file, std::string& name) 
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = leftover_new_file_name();
         if (linkat(AT_FDCWD, self.c_str(), dir.fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-        // Without /proc the descriptor itself can be named (where allowed).
-        if (errno == ENOENT && linkat(fd, "", dir.fd(), name.c_str(), AT_EMPTY_PATH) == 0) return 0;
         if (errno != EEXIST) break;
     }
     const int e = errno;

@@ -73,7 +73,14 @@ bool claimed(int dir_fd, const std::string& name, int fd)
     return still_named(dir_fd, name, fd);
 }
 
-std::vector<std::string> names_in(int dir_fd)
+bool ours(std::string_view name)
+{
+    return leftover_file_name(name) || leftover_folder_name(name);
+}
+
+// The names in a folder (only our work names when ours_only: a large
+// folder is not held in memory for them).
+std::vector<std::string> names_in(int dir_fd, bool ours_only)
 {
     std::vector<std::string> names;
     const int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -86,7 +93,7 @@ std::vector<std::string> names_in(int dir_fd)
     }
     while (const dirent* e = readdir(d)) {
         const std::string_view n = e->d_name;
-        if (n != "." && n != "..")
+        if (n != "." && n != ".." && (!ours_only || ours(n)))
             names.emplace_back(n);
     }
     closedir(d);
@@ -104,7 +111,7 @@ bool empty_inside(int fd, dev_t dev, int depth)
         [[maybe_unused]] const int opened = fchmod(fd, (self.st_mode & 07777) | S_IRWXU);
     }
     bool empty = true;
-    for (const std::string& name : names_in(fd)) {
+    for (const std::string& name : names_in(fd, false)) {
         struct stat st;
         if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;   // gone meanwhile
@@ -226,10 +233,8 @@ int leftover_make_folder(int dir_fd, std::string& name)
 int leftovers_sweep(int dir_fd)
 {
     int removed = 0;
-    for (const std::string& name : names_in(dir_fd)) {
-        const bool file = leftover_file_name(name);
-        if ((file || leftover_folder_name(name)) && sweep_one(dir_fd, name, !file))
+    for (const std::string& name : names_in(dir_fd, true))
+        if (sweep_one(dir_fd, name, !leftover_file_name(name)))
             removed++;
-    }
     return removed;
 }
