@@ -195,14 +195,14 @@ private:
 [[nodiscard]] int dos_file_open_examined_at(const DosDir& dir, const std::string& name, DosFile& file);
 // The H/S/A bits an open file stores, -1 for none.
 [[nodiscard]] int dos_file_stored_hsa(const DosFile& file);
-// Creates the file of a copy that will be named for_name in dir: without a
-// name where the file system allows it (a kill then leaves nothing), else
-// under a fresh hidden name (".qm-XXXXXX.tmp", never an existing name,
-// never through a link). Either way it holds its lock (dos/leftovers.h)
-// until the DosFile goes, also after close(). name gets the hidden name, ""
-// for a file without one.
-[[nodiscard]] int dos_temp_create_at(const DosDir& dir, const std::string& for_name, DosFile& file,
-                                     std::string& name);
+// Creates the file of a copy that will be named for_name in dir: when
+// unnamed is asked for and the file system allows it, without a name (a
+// kill then leaves nothing), else under a fresh hidden name
+// (".qm-XXXXXX.tmp", never an existing name, never through a link). Either
+// way it holds its lock (dos/leftovers.h) until the DosFile goes, also after
+// close(). name gets the hidden name, "" for a file without one.
+[[nodiscard]] int dos_temp_create_at(const DosDir& dir, const std::string& for_name, bool unnamed,
+                                     DosFile& file, std::string& name);
 // Gives a file that dos_temp_create_at made without a name a fresh hidden
 // name in dir (the same folder), still locked, ready to be renamed into
 // place; a file that has one (name not empty) keeps it.

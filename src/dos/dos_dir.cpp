@@ -503,12 +503,12 @@ int create_unnamed(const DosDir& dir) {
 
 }  // namespace
 
-int dos_temp_create_at(const DosDir& dir, const std::string& for_name, DosFile& file,
+int dos_temp_create_at(const DosDir& dir, const std::string& for_name, bool unnamed, DosFile& file,
                        std::string& name) {
     if (!dir.is_open()) return DOS_INVALID_HANDLE;
     if (dir.read_only()) return DOS_WRITE_PROTECTED;
     name.clear();
-    int fd = create_unnamed(dir);
+    int fd = unnamed ? create_unnamed(dir) : -1;
     if (fd < 0) {
         fd = leftover_create_file(dir.fd(), name);
         if (fd < 0) return errno == EEXIST ? DOS_ACCESS_DENIED : errno_to_dos(errno, DOS_PATH_NOT_FOUND);

@@ -1,11 +1,11 @@
 // The copy engine. A file is copied to its end as it is when opened, into a
-// file without a name in the target folder (or, where the file system has
-// none, a locked hidden file), which takes a hidden name and then its final
-// name (replacing an existing file or link of that name in one step) only
-// once the data and the attributes are complete. A copy that fails or is
-// aborted leaves nothing behind; a kill leaves at most a hidden file whose
-// lock died with the program, and the first copy of a later command into
-// that folder removes it.
+// file without a name in the target folder (a file of one chunk, or where
+// the file system has none: a locked hidden file), which takes a hidden
+// name and then its final name (replacing an existing file or link of that
+// name in one step) only once the data and the attributes are complete. A
+// copy that fails or is aborted leaves nothing behind; a kill leaves at most
+// a hidden file whose lock died with the program, and the first copy of a
+// later command into that folder removes it.
 #include "fileops/copy_engine.h"
 
 #include <algorithm>
@@ -228,10 +228,13 @@ CopyResult copy_entry(const DosDir& from, const std::string& name, const DosStat
     if (!room_for(to, final_name, st.size))
         return COPY_NO_SPACE;
 
-    // Until the DosFile goes it holds the copy's lock, whatever its name.
+    // Until the DosFile goes it holds the copy's lock, whatever its name. A
+    // file of one transfer goes to a hidden name at once: an unnamed file
+    // costs the file system more per file than such a copy takes, and a
+    // kill can leave no more than one chunk, which the next copy clears.
     DosFile out;
     std::string temp;
-    if (dos_temp_create_at(to.dir, final_name, out, temp) != 0)
+    if (dos_temp_create_at(to.dir, final_name, st.size > COPY_CHUNK, out, temp) != 0)
         return COPY_NO_TARGET;
     CopyResult result = transfer(in, out, st.size, progress_x);
     // The attributes before the name: the copy appears complete. Where the
