@@ -45,7 +45,7 @@ std::set<std::pair<uint64_t, uint64_t>> swept_folders;
 void sweep_once(const CopyTarget& to)
 {
     DosStat self;
-    if (dos_dir_stat(to.dir, self) != 0 || !swept_folders.emplace(self.dev, self.ino).second)
+    if (dos_dir_stat(to.dir, self) != 0 || !swept_folders.insert({self.dev, self.ino}).second)
         return;
     [[maybe_unused]] const int removed = dos_sweep_leftovers(to.dir);
 }
