@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -536,8 +537,12 @@ TEST(DriveInfoE2E, ReportOfADriveLargerThan4GB)
     EXPECT_EQ(row(4), "Used space        - " + std::to_string(used) + " bytes  (" +
                           std::to_string(used / 1048576) + "Mb)");
     EXPECT_EQ(row(5), "Bytes in files    - 5000 bytes  (0Mb)");
-    EXPECT_EQ(row(6), "Waste space       - " + std::to_string(used - 5000) + " bytes  (" +
-                          std::to_string((used - 5000) / 1048576) + "Mb)");
+    // The drive is a folder of that disk: its waste is what its file was
+    // given beyond its size, not the rest of the disk's used space.
+    struct stat st {};
+    ASSERT_EQ(lstat((c + "/data.bin").c_str(), &st), 0);
+    const long long waste = std::max(0LL, (long long)st.st_blocks * 512 - 5000);
+    EXPECT_EQ(row(6), "Waste space       - " + std::to_string(waste) + " bytes  (0Mb)");
     EXPECT_EQ(row(9), "Bytes / sector    - 512 bytes");
     EXPECT_EQ(row(10), "Cluster size      - " + std::to_string(block) + " bytes");
     EXPECT_EQ(row(11), "Sectors / cluster - " + std::to_string(block / 512));
