@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -136,7 +137,7 @@ TEST(DriveReport, LinesOfTheReport)
         "Volume name       - BACKUP",
         "",
     };
-    EXPECT_EQ(lines_of(drive_report('E', big, " BACKUP", 80000000000LL, 12)), expected);
+    EXPECT_EQ(lines_of(drive_report('E', big, " BACKUP", {80000000000LL, 7, true, false}, 12)), expected);
 }
 
 TEST(DriveReport, LinesThatDependOnTheFigures)
@@ -145,24 +146,28 @@ TEST(DriveReport, LinesThatDependOnTheFigures)
         const char* what;
         DiskSpace space;
         const char* label;
-        int64_t file_bytes;
+        DriveUsage usage;
         std::vector<std::string> present, absent;
     } cases[] = {
-        {"no file bytes: no file and waste lines", space_of(1, 2880, 100), " <UNLABELED>", 0,
+        {"no file bytes: no file and waste lines", space_of(1, 2880, 100), " <UNLABELED>", {0, 0, true, false},
          {"Used space        - 1423360 bytes  (1Mb)", "Volume name       - <UNLABELED>"},
          {"Bytes in files", "Waste space"}},
-        {"an empty drive is 0.00% full", space_of(4, 1000, 1000), " X", 5,
-         {"Drive is 0.00% full.", "Bytes in files    - 5 bytes  (0Mb)",
-          "Waste space       - -5 bytes  (0Mb)"},
+        {"an empty drive is 0.00% full, its waste never below 0", space_of(4, 1000, 1000), " X",
+         {5, 0, true, false},
+         {"Drive is 0.00% full.", "Bytes in files    - 5 bytes  (0Mb)", "Waste space       - 0 bytes  (0Mb)"},
          {}},
-        {"a drive without clusters prints no nan", space_of(8, 0, 0), " X", 0,
+        // A folder of a larger disk: the disk's used space is not the drive's.
+        {"a folder's waste is its files' slack", space_of(8, 26214400, 6553600), " X",
+         {5000, 3192, false, false},
+         {"Bytes in files    - 5000 bytes  (0Mb)", "Waste space       - 3192 bytes  (0Mb)"}, {}},
+        {"a drive without clusters prints no nan", space_of(8, 0, 0), " X", {0, 0, false, false},
          {"Drive is 0.00% full."}, {"nan"}},
-        {"an audio CD gives three lines", space_of(4, 1000, 0), " Audio CD", 99,
+        {"an audio CD gives three lines", space_of(4, 1000, 0), " Audio CD", {99, 0, true, false},
          {"Total space       - 2048000 bytes  (1Mb)", "This is audio CD with 7 audio tracks."},
          {"Free space", "Volume name"}},
     };
     for (const Case& c : cases) {
-        const std::string report = drive_report('A', c.space, c.label, c.file_bytes, 7);
+        const std::string report = drive_report('A', c.space, c.label, c.usage, 7);
         const std::vector<std::string> lines = lines_of(report);
         for (const std::string& want : c.present)
             EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << c.what << "\n"
@@ -171,7 +176,7 @@ TEST(DriveReport, LinesThatDependOnTheFigures)
             EXPECT_EQ(report.find(not_there), std::string::npos) << c.what << "\n" << report;
     }
     // The audio CD report is exactly its three lines.
-    EXPECT_EQ(drive_report('F', space_of(4, 1000, 0), " Audio CD", 0, 3),
+    EXPECT_EQ(drive_report('F', space_of(4, 1000, 0), " Audio CD", {}, 3),
               "Drive F info:\n\nTotal space       - 2048000 bytes  (1Mb)\n\n"
               "This is audio CD with 3 audio tracks.\n");
 }
@@ -532,8 +537,12 @@ TEST(DriveInfoE2E, ReportOfADriveLargerThan4GB)
     EXPECT_EQ(row(4), "Used space        - " + std::to_string(used) + " bytes  (" +
                           std::to_string(used / 1048576) + "Mb)");
     EXPECT_EQ(row(5), "Bytes in files    - 5000 bytes  (0Mb)");
-    EXPECT_EQ(row(6), "Waste space       - " + std::to_string(used - 5000) + " bytes  (" +
-                          std::to_string((used - 5000) / 1048576) + "Mb)");
+    // The drive is a folder of that disk: its waste is what its file was
+    // given beyond its size, not the rest of the disk's used space.
+    struct stat st {};
+    ASSERT_EQ(lstat((c + "/data.bin").c_str(), &st), 0);
+    const long long waste = std::max(0LL, (long long)st.st_blocks * 512 - 5000);
+    EXPECT_EQ(row(6), "Waste space       - " + std::to_string(waste) + " bytes  (0Mb)");
     EXPECT_EQ(row(9), "Bytes / sector    - 512 bytes");
     EXPECT_EQ(row(10), "Cluster size      - " + std::to_string(block) + " bytes");
     EXPECT_EQ(row(11), "Sectors / cluster - " + std::to_string(block / 512));

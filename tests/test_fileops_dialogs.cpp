@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/commands.h"
+#include "drives/drive_info.h"
 #include "fileops/attributes.h"
 #include "fileops/dir_size.h"
 #include "fileops/name_entry.h"
@@ -370,7 +376,8 @@ TEST_F(Dialogs, DirectorySizes)
     EXPECT_EQ(size_field(1, "TWO"), "        5");
     EXPECT_EQ(size_field(1, "EMPTY"), "        0");
     EXPECT_EQ(size_field(1, "FAR"), "    <DIR>");
-    EXPECT_EQ(drive_used_bytes(), 1000 + 234 + 5 + 777 + 5);
+    // The link counts as itself: the few bytes of its target's path.
+    EXPECT_EQ(drive_usage().file_bytes, int64_t(1000 + 234 + 5 + 777 + 5 + c.host("far").size()));
 
     reread(1);
     select(1, {"loose.txt"});
@@ -384,6 +391,85 @@ TEST_F(Dialogs, DirectorySizes)
     cmd_dir_size();
     EXPECT_EQ(status(), "Status: Scanned 0 files.");
     EXPECT_EQ(size_field(1, "ONE"), "    <DIR>");
+}
+
+namespace {
+
+// The space the file system gave an entry beyond its own size, as the drive
+// information counts it.
+int64_t slack_of(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    const int64_t slack = int64_t(st.st_blocks) * 512 - int64_t(st.st_size);
+    return slack > 0 ? slack : 0;
+}
+
+}  // namespace
+
+// The drive information counts what is on the drive: a link as itself, never
+// the file it points to outside; waste on a folder of a larger disk is the
+// space its files were given beyond their sizes, and on a file system of its
+// own (a tmpfs mounted in a child's mount namespace) the used space beyond
+// the files' bytes.
+TEST_F(Dialogs, DriveUsageCountsOnlyTheDrive)
+{
+    TempDir outside;
+    const std::string big = outside.file("big.bin");
+    constexpr int64_t BIG = 3 << 20;
+    write_file(big, std::string(BIG, 'b'));
+    const std::string data(5000, 'a');
+
+    c.file("SUB/a.bin", data);
+    c.link(big, "big.lnk");
+    show(1, "C:\\");
+    DriveUsage usage = drive_usage();
+    EXPECT_FALSE(usage.failed);
+    EXPECT_FALSE(usage.own_file_system);
+    EXPECT_EQ(usage.file_bytes, int64_t(data.size() + big.size()));
+    EXPECT_EQ(usage.slack_bytes, slack_of(c.host("SUB/a.bin")) + slack_of(c.host("big.lnk")));
+
+    const std::string mnt = outside.file("tmpfs");
+    fs::create_directories(mnt);
+    constexpr int NO_NAMESPACE = 77;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", mnt.c_str(), "tmpfs", 0, "size=8m") != 0)
+            _exit(NO_NAMESPACE);
+        write_file(mnt + "/a.bin", data);
+        if (symlink(big.c_str(), (mnt + "/big.lnk").c_str()) != 0)
+            _exit(1);
+        dos_reset_drives();
+        if (dos_map_drive("C=" + mnt) != 0 || change_drive('C') != 0)
+            _exit(2);
+        show(1, "C:\\");
+        usage = drive_usage();
+        if (usage.failed || !usage.own_file_system)
+            _exit(3);
+        if (usage.file_bytes != int64_t(data.size() + big.size()))
+            _exit(4);
+        // The tmpfs holds little beside a.bin: its waste is what it uses
+        // beyond that, far less than the file the link points to.
+        if (disk_space('C') <= 0)
+            _exit(5);
+        const int64_t used = disk_space_info.total_bytes - disk_space_info.free_bytes;
+        const int64_t waste = std::max<int64_t>(0, used - usage.file_bytes);
+        const std::string report = drive_report('C', disk_space_info, " X", usage, 0);
+        if (report.find("Waste space       - " + std::to_string(waste) + " bytes") == std::string::npos ||
+            waste >= BIG) {
+            fprintf(stderr, "waste %lld\n%s", (long long)waste, report.c_str());
+            _exit(6);
+        }
+        _exit(0);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st));
+    if (WEXITSTATUS(st) == NO_NAMESPACE)
+        GTEST_SKIP() << "no mount namespace here (needs root): no tmpfs drive to try";
+    EXPECT_EQ(WEXITSTATUS(st), 0) << "the check that failed in the child";
 }
 
 TEST_F(Dialogs, DirectorySizeOfTenDigitsAndMore)

@@ -14,6 +14,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "app/commands.h"
 #include "dos/dir.h"
@@ -480,4 +483,67 @@ TEST(SafetyProcess, ReadOnlyWhereTheFileSystemKeepsNoAttributes)
     if (WEXITSTATUS(st) == NO_NAMESPACE)
         GTEST_SKIP() << "no mount namespace here (needs root): no file system without attributes to try";
     EXPECT_EQ(WEXITSTATUS(st), 0) << "the first case that failed, counted from 1";
+}
+
+namespace {
+
+// Every name below root, as relative paths (read as root: the modes of the
+// owner's folders do not hide anything from the test).
+std::vector<std::string> tree_of(const std::string& root)
+{
+    std::vector<std::string> names;
+    for (auto& e : fs::recursive_directory_iterator(root))
+        names.push_back(fs::relative(e.path(), root).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A folder its owner cannot list (mode 000) inside a selected folder: every
+// command that walks the tree ends with its listing error, writes, removes
+// and counts nothing it did not do, and leaves the locked folder as it was.
+// TOP lists as LOCK (read first: capitals sort first), then a.txt.
+TEST(SafetyProcess, AFolderThatCannotBeListedEndsEveryWalk)
+{
+    const std::string type_and_enter = "wait 2\ntype f.txt\nkey enter\nwait 5\n";
+    struct Case {
+        const char* command;
+        std::string script;
+        std::string message;
+        std::vector<std::string> on_d;
+    } cases[] = {
+        {"copy", COPY, "System error: Unexpected end of dir!", {"TOP"}},
+        {"move", MOVE, "System error: Unexpected end of dir! Not FAT system?", {"TOP"}},
+        {"delete", std::string(DELETE) + "wait 2\nclick 240 140\nwait 3\n",
+         "System error: Unexpected end of dir! Not FAT system?", {}},
+        {"dir size", "click 520 390\nwait 3\n", "System error: Unexpected end of dir!!!", {}},
+        {"search", "click 440 409\n" + type_and_enter, "System error: Unexpected end of dir!", {}},
+        // The subdirectories box, then OK.
+        {"attributes",
+         std::string(ATTRIBUTES) + "wait 2\ngoto 324 200\nwait 1\nclick 324 200\nwait 1\ngoto 250 200\nwait 1\n"
+                                   "click 250 200\nwait 3\n",
+         "Can't open subdirectory!", {}},
+        {"list export", "key f4\nwait 3\ntype d:\\list.txt\nkey enter\nwait 3\n", "Unexpected end of dir!", {}},
+        {"pack's list", "click 440 466\nwait 2\ntype x.arj\nkey enter\nwait 3\n",
+         "Can't make list file C:\\VIZAR.TMP", {}},
+        // The report shows without the file figures; closing it shows why.
+        {"drive information", "click 520 409\nwait 5\nkey esc\nwait 3\n",
+         "System error: Unexpected end of dir!!!", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        AsOwner o;
+        if (!o.why_not.empty())
+            GTEST_SKIP() << o.why_not;
+        o.put(o.c + "/TOP/a.txt", "a", 0644);
+        o.put(o.c + "/TOP/LOCK/f.txt", "f", 0644);
+        chmod((o.c + "/TOP/LOCK").c_str(), 0);
+        EXPECT_EQ(o.run(std::string(RIGHT_ON_D) + row(0) + c.script + "screenshot end.pcx\n"), 0);
+        EXPECT_EQ(o.status_of("end.pcx"), c.message);
+        EXPECT_EQ(tree_of(o.c + "/TOP"), (std::vector<std::string>{"LOCK", "LOCK/f.txt", "a.txt"}));
+        EXPECT_EQ(mode_of(o.c + "/TOP/LOCK"), 0u);
+        EXPECT_EQ(tree_of(o.d), c.on_d);
+        chmod((o.c + "/TOP/LOCK").c_str(), 0755);   // for the fixture's removal
+    }
 }

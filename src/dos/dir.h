@@ -28,6 +28,8 @@ struct DosStat {
     uint64_t dev = 0, ino = 0;
     uint32_t mode = 0;          // permission bits
     uint64_t size = 0;          // regular files only
+    uint64_t own_size = 0;      // what the entry itself holds (a link: its target's text)
+    uint64_t allocated = 0;     // bytes the file system gave the entry
     int64_t mtime = 0;          // seconds since 1970
     DosKind kind = DosKind::unknown;
 };
@@ -87,6 +89,10 @@ private:
 // True when the directory a lies at or below the directory b (identity of
 // every folder on a's way up to the host's root). Errors count as false.
 [[nodiscard]] bool dos_dir_within(const DosDir& a, const DosDir& b);
+// True when the directory is the root of a file system of its own (a
+// mount point: its parent lies on another device), so the file system's
+// space is the directory's alone. Errors count as false.
+[[nodiscard]] bool dos_dir_is_fs_root(const DosDir& dir);
 // Free bytes of the file system that holds the directory.
 [[nodiscard]] int dos_dir_free_bytes(const DosDir& dir, uint64_t& bytes);
 
@@ -151,7 +157,8 @@ private:
     std::shared_ptr<const dosi::DirTable> table_;
 };
 
-// Reads the listing of the directory (from its start).
+// Reads the listing of the directory (from its start). A directory that
+// may be searched but not read has no listing: DOS_ACCESS_DENIED.
 [[nodiscard]] int dos_dir_list(const DosDir& dir, DosListing& listing);
 // 0 while the directory still matches the listing, 1 when it changed, or a
 // negated DOS error when it cannot be examined.

@@ -41,6 +41,8 @@ void fill_stat(const struct stat& st, DosStat& out) {
     out.mode = uint32_t(st.st_mode & 07777);
     out.kind = kind_of(st.st_mode);
     out.size = out.kind == DosKind::file ? uint64_t(st.st_size) : 0;
+    out.own_size = st.st_size > 0 ? uint64_t(st.st_size) : 0;
+    out.allocated = st.st_blocks > 0 ? uint64_t(st.st_blocks) * 512 : 0;
     out.mtime = int64_t(st.st_mtim.tv_sec);
 }
 
@@ -48,7 +50,8 @@ void fill_stat(const struct stat& st, DosStat& out) {
 std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Opens a directory for reading its names; one that may be searched but not
-// read is still good for making and removing names in it.
+// read is still good for making and removing names in it, never for a
+// listing (dos_dir_list refuses it).
 int open_dir(int at, const char* path, int extra) {
     int fd = openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra);
     if (fd < 0 && errno == EACCES) fd = openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC | extra);
@@ -254,6 +257,14 @@ bool dos_dir_within(const DosDir& a, const DosDir& b) {
     return fd_within(a.fd(), TableKey{s.st_dev, s.st_ino});
 }
 
+bool dos_dir_is_fs_root(const DosDir& dir) {
+    struct stat self, up;
+    if (!dir.is_open() || fstat(dir.fd(), &self) != 0 ||
+        fstatat(dir.fd(), "..", &up, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return self.st_dev != up.st_dev || self.st_ino == up.st_ino;   // the host's own root too
+}
+
 int dos_dir_free_bytes(const DosDir& dir, uint64_t& bytes) {
     struct statfs fs;
     if (!dir.is_open()) return DOS_INVALID_HANDLE;
@@ -424,6 +435,9 @@ bool DosListing::gone(size_t i) const { return table_->dead[i] != 0; }
 
 int dos_dir_list(const DosDir& dir, DosListing& listing) {
     if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    // Opened only to search it: its names cannot be read, and a listing
+    // kept from before must not stand in for them.
+    if ((fcntl(dir.fd(), F_GETFL) & O_PATH) != 0) return DOS_ACCESS_DENIED;
     int error = 0;
     std::shared_ptr<DirTable> t = dir_table_fd(dir.fd(), error);
     if (!t) return error != 0 ? error : DOS_PATH_NOT_FOUND;

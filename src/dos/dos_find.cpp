@@ -95,10 +95,14 @@ bool still_same(const DirTable& t, const struct stat& st) {
 }
 
 // Reads the names of the directory open as fd into a new table, sorted by
-// bytes, with their 8.3 names. fd stays open (its position at the end).
+// bytes, with their 8.3 names. fd stays open (its position at the end). A
+// reading that fails part way (or a descriptor that cannot be read, as one
+// opened only to search the directory) gives no table: names missing from a
+// listing would pass for a folder emptier than it is.
 uint64_t listing_reads = 0;
 
-std::shared_ptr<DirTable> read_table(int fd, const struct stat& st, const DirTable* previous) {
+std::shared_ptr<DirTable> read_table(int fd, const struct stat& st, const DirTable* previous,
+                                     int& error) {
     ++listing_reads;
     // A descriptor read before (a walk reading its directory again) starts over.
     if (lseek(fd, 0, SEEK_SET) != 0) {
@@ -121,7 +125,11 @@ std::shared_ptr<DirTable> read_table(int fd, const struct stat& st, const DirTab
     for (;;) {
         ssize_t n = getdents64(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;   // a failing reading ends the listing, as readdir does
+        if (n < 0) {
+            error = errno == EBADF ? DOS_ACCESS_DENIED : errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+            return nullptr;
+        }
+        if (n == 0) break;
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const dirent64*>(buffer.data() + at);
             at += e->d_reclen;
@@ -179,7 +187,7 @@ std::shared_ptr<DirTable> read_table(const std::string& dir, const DirTable* pre
         close(fd);
         return nullptr;
     }
-    std::shared_ptr<DirTable> t = read_table(fd, st, previous);
+    std::shared_ptr<DirTable> t = read_table(fd, st, previous, error);
     close(fd);
     return t;
 }
@@ -526,7 +534,7 @@ std::shared_ptr<DirTable> table_for(const std::string& host_dir, const struct st
         return it->second;
     }
     std::shared_ptr<DirTable> previous = it != cache.end() ? it->second : nullptr;
-    std::shared_ptr<DirTable> t = fd >= 0 ? read_table(fd, st, previous.get())
+    std::shared_ptr<DirTable> t = fd >= 0 ? read_table(fd, st, previous.get(), error)
                                           : read_table(host_dir, previous.get(), error);
     if (!t) return nullptr;
     if (previous) cached_names -= previous->host.size();

@@ -47,10 +47,18 @@ bool write_all(int handle, const std::string& text)
     return dos_write(handle, text.data(), text.size(), done) == DOS_OK && done == text.size();
 }
 
+int64_t waste_of(const DiskSpace& space, const DriveUsage& usage)
+{
+    const int64_t waste = usage.own_file_system
+                              ? space.total_bytes - space.free_bytes - usage.file_bytes
+                              : usage.slack_bytes;
+    return waste > 0 ? waste : 0;
+}
+
 }  // namespace
 
-std::string drive_report(char letter, const DiskSpace& space, const char* label, int64_t file_bytes,
-                         int64_t entry_count)
+std::string drive_report(char letter, const DiskSpace& space, const char* label,
+                         const DriveUsage& usage, int64_t entry_count)
 {
     std::string r = line_of("Drive %c info:\n\n", letter);
     if (std::strcmp(label, " Audio CD") == 0) {
@@ -62,9 +70,9 @@ std::string drive_report(char letter, const DiskSpace& space, const char* label,
     r += bytes_line("Total space      ", space.total_bytes);
     r += bytes_line("Free space       ", space.free_bytes);
     r += bytes_line("Used space       ", used);
-    if (file_bytes > 0) {
-        r += bytes_line("Bytes in files   ", file_bytes);
-        r += bytes_line("Waste space      ", used - file_bytes);
+    if (usage.file_bytes > 0) {
+        r += bytes_line("Bytes in files   ", usage.file_bytes);
+        r += bytes_line("Waste space      ", waste_of(space, usage));
     }
     // A drive without clusters counts as empty rather than printing "nan".
     float full = 0.0f;
@@ -85,7 +93,7 @@ void drive_info()
 {
     press_grid_button(512, 403, 128);
     status_show("Counting waste space of current drive...");
-    const int64_t file_bytes = drive_used_bytes();
+    const DriveUsage usage = drive_usage();
     status_clear();
     wait_release();
 
@@ -105,7 +113,7 @@ void drive_info()
                 change_drive(letter);
                 disk_space(letter);
                 const std::string report = drive_report(letter, disk_space_info, volume_label.text,
-                                                        file_bytes, active().entry_count);
+                                                        usage, active().entry_count);
                 const bool written = write_all(handle, report);
                 dos_close(handle);
                 handle = -1;
@@ -119,6 +127,10 @@ void drive_info()
     if (handle >= 0)
         dos_close(handle);
     dos_discard("c:/vizar.tmp");
+    // A count cut short by an unreadable folder left the report without its
+    // file figures: the reason stays on view once the report is closed.
+    if (error == nullptr && usage.failed)
+        error = "System error: Unexpected end of dir!!!";
     hide_pointer();
     if (error != nullptr)
         status_show(error);

@@ -101,23 +101,31 @@ void cmd_dir_size()
     restore_from_main(512, 384, 128, 18);
 }
 
-int64_t drive_used_bytes()
+DriveUsage drive_usage()
 {
     std::string root = active().path.substr(0, 2) + "\\";
     change_drive(path_drive(root));
-    int64_t total = 0;
+    DriveUsage usage;
     WalkSteps steps;
-    steps.detail = WalkDetail::sizes;
+    steps.detail = WalkDetail::sizes;   // the walk's own look at each entry
+    steps.opened = [&](const WalkDir& d) {
+        if (d.level == 0 && !d.reopened)
+            usage.own_file_system = dos_dir_is_fs_root(*d.dir);
+        return WalkStep::go_on;
+    };
     steps.before_entry = [&](const WalkDir&) { return escape_pressed() ? WalkStep::stop : WalkStep::go_on; };
     steps.file = [&](const WalkDir&, const WalkEntry& f) {
-        if ((f.attr & DOS_ATTR_DIRECTORY) == 0)
-            total += static_cast<int64_t>(f.size);
+        // A link is what it is here: its own few bytes, wherever it points.
+        const uint64_t size = f.is_symlink ? f.st.own_size : f.size;
+        usage.file_bytes += static_cast<int64_t>(size);
+        if (f.st.allocated > size)
+            usage.slack_bytes += static_cast<int64_t>(f.st.allocated - size);
         return WalkStep::go_on;
     };
     const WalkResult r = walk_tree(root, WalkKind::drive_root, steps);
     if (r == WalkResult::open_failed || r == WalkResult::entry_failed) {
         status_at(23, "System error: Unexpected end of dir!!!");
-        return 0;
+        return DriveUsage{0, 0, usage.own_file_system, true};
     }
-    return total;
+    return usage;
 }

@@ -3,6 +3,18 @@
 
 #include <cstdint>
 
-// Total size of every file on the active panel's drive (Escape stops early
-// with the total so far); 0 after a listing failure, whose message is drawn.
-int64_t drive_used_bytes();
+// What the files of a drive take.
+struct DriveUsage {
+    // Their sizes; a link counts as itself, never as what it points to.
+    int64_t file_bytes = 0;
+    // Space the file system gave them beyond their sizes (each at least 0).
+    int64_t slack_bytes = 0;
+    // The drive's folder is the root of a file system of its own.
+    bool own_file_system = false;
+    // A listing could not be read: the figures are 0 and the message drawn.
+    bool failed = false;
+};
+
+// The files of the active panel's whole drive (Escape stops early with the
+// figures so far).
+DriveUsage drive_usage();
