@@ -179,17 +179,19 @@ TEST(Leftovers, AKilledCopyLeavesNothingTheNextCopyCannotClear)
 
 TEST(Leftovers, AKilledExtractionIsClearedByTheNextOne)
 {
-    // The stand-in unzip writes part of the archive and waits the first
-    // time; the next time it extracts done.txt at once.
+    // The stand-in unar writes part of the archive into its stage and waits
+    // the first time (it may write nowhere else); once the test has seen
+    // that and left a mark, it extracts done.txt at once. The real lsar
+    // lists and checks the archive.
     TempDir dir;
     const std::string bin = dir.file("bin"), t = dir.file("t");
     fs::create_directories(bin);
     fs::create_directories(t);
-    write_file(bin + "/unzip", "#!/bin/sh\nif [ -e " + dir.file("started") +
-                                   " ]; then echo done > done.txt; exit 0; fi\n"
-                                   "echo partial > partial.txt\n: > " +
-                                   dir.file("started") + "\nexec /bin/sleep 60\n");
-    fs::permissions(bin + "/unzip", fs::perms::owner_all);
+    write_file(bin + "/unar", "#!/bin/sh\nif [ -e " + dir.file("started") +
+                                  " ]; then echo done > done.txt; exit 0; fi\n"
+                                  "echo partial > partial.txt\nexec /bin/sleep 60\n");
+    fs::permissions(bin + "/unar", fs::perms::owner_all);
+    fs::create_symlink("/usr/bin/lsar", bin + "/lsar");
     write_file(dir.file("a.zip"), zip_archive({{"done.txt", "done\n"}}));
     write_file(t + "/keep.txt", "keep");
     const std::string qmunzip = std::string(QM_BIN_DIR) + "/qmunzip";
@@ -198,7 +200,13 @@ TEST(Leftovers, AKilledExtractionIsClearedByTheNextOne)
     };
 
     const pid_t stalled = extract("stalled.out");
-    ASSERT_TRUE(wait_until([&] { return fs::exists(dir.file("started")); }));
+    ASSERT_TRUE(wait_until([&] {
+        for (const std::string& n : names(t))
+            if (fs::exists(t + "/" + n + "/partial.txt"))
+                return true;
+        return false;
+    })) << read_file(dir.file("stalled.out"));
+    write_file(dir.file("started"), "");
     const std::vector<std::string> during = names(t);
     ASSERT_EQ(during.size(), 2u);
     const std::string stage = during[0];
