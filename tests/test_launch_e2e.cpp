@@ -394,11 +394,14 @@ TEST_F(LaunchE2E, RunSplitsTheLineAtEachBlank)
         {"nosuchprogram x", {}, "Error: Can't run specified program!"},
     };
     for (const Case& k : cases) {
-        RunResult r = run(std::string(RUN) + "type " + k.typed + "\nkey enter\nwait 2\nkey enter\n"
+        // The key for "Press any key..." waits until the program is done: a
+        // pass comes every 50 ms while the program runs, and costs nothing once
+        // the program waits for the key, so a slow start cannot take the key.
+        RunResult r = run(std::string(RUN) + "type " + k.typed + "\nkey enter\nwait 100\nkey enter\n"
                           "wait 3\nscreenshot s.pcx\n");
         EXPECT_EQ(runs(), k.runs) << k.typed;
         if (k.status.empty()) {
-            EXPECT_TRUE(quiet("s.pcx")) << k.typed;
+            EXPECT_TRUE(quiet("s.pcx")) << k.typed << ": " << status_of("s.pcx");
         } else {
             EXPECT_EQ(status_of("s.pcx"), k.status) << k.typed;
         }
