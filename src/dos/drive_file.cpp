@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "dos/dos.h"
+#include "platform/hostfile.h"
 
 namespace {
 
@@ -86,27 +87,13 @@ bool read_lines(const std::string& path, std::vector<std::string>& lines, bool& 
 bool replace_file(const std::string& dir, const std::string& path, const std::string& text)
 {
     std::string temp = dir + ".qmdrives.XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
     struct stat old;
     mode_t mode = 0644;
     if (lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         mode = old.st_mode & 07777;
-    bool ok = fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += size_t(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    if (host_write_fresh_file(temp, text, mode) != 0)
+        return false;
+    const bool ok = rename(temp.c_str(), path.c_str()) == 0;
     if (!ok)
         unlink(temp.c_str());
     return ok;

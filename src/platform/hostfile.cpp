@@ -102,6 +102,20 @@ int host_write_file_synced(const std::string& path, std::string_view data,
     return 0;
 }
 
+int host_write_fresh_file(std::string& temp, std::string_view data, unsigned mode)
+{
+    Fd f(::mkstemp(temp.data()));
+    if (f.fd < 0)
+        return -1;
+    bool ok = ::fchmod(f.fd, mode) == 0 && write_all(f.fd, data) == 0 && ::fsync(f.fd) == 0;
+    ok = ::close(f.release()) == 0 && ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return -1;
+    }
+    return 0;
+}
+
 int host_replace_file(const std::string& from, const std::string& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)

@@ -17,6 +17,11 @@ int host_read_file(const std::string& path, std::string& data);
 int host_write_file_synced(const std::string& path, std::string_view data,
                            const std::string& like = "");
 
+// Writes all of `data` to a fresh file made from `temp`, a path ending in
+// XXXXXX that becomes the file's name, with the permission bits `mode`, and
+// flushes it to the disk. 0, or -1 with nothing left behind.
+int host_write_fresh_file(std::string& temp, std::string_view data, unsigned mode);
+
 // Puts `from` in the place of `to` in one step: readers see either the old
 // or the new file, never none. 0 on success, -1 on failure.
 int host_replace_file(const std::string& from, const std::string& to);

@@ -94,23 +94,9 @@ bool seed_file(const std::string& from, const std::string& dir, const std::strin
     if (host_read_file(from, data) != 0)
         return false;
     std::string temp = dir + ".qmseed.XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
+    if (host_write_fresh_file(temp, data, mode) != 0)
         return false;
-    bool ok = fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += size_t(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && (link(temp.c_str(), to.c_str()) == 0 || errno == EEXIST);
+    const bool ok = link(temp.c_str(), to.c_str()) == 0 || errno == EEXIST;
     unlink(temp.c_str());
     return ok;
 }
