@@ -65,6 +65,8 @@ private:
     bool read_only_ = false;
 };
 
+struct DosDirAhead;
+
 // Opens a directory by DOS or host path. With follow_last false a last
 // component that is a link is refused (DOS_PATH_NOT_FOUND), as a walk's
 // starting directory must be; a panel's own directory may be reached
@@ -79,6 +81,12 @@ private:
 // Opens the subdirectory name of parent without following a link: a link
 // or anything but a directory there is DOS_PATH_NOT_FOUND.
 [[nodiscard]] int dos_dir_open_at(const DosDir& parent, const std::string& name, DosDir& dir);
+// The same, taking the directory opened ahead when name is still that very
+// directory (device and inode as now, the entry looked at now unless the
+// caller has just done so: now): a folder swapped for a link or another
+// folder since is opened, or refused, as it is now.
+[[nodiscard]] int dos_dir_open_at_from(const DosDir& parent, const std::string& name, DosDirAhead& ahead,
+                                       const DosStat* now, DosDir& dir);
 // The directory itself.
 [[nodiscard]] int dos_dir_stat(const DosDir& dir, DosStat& st);
 // Its attribute byte (directory bit, R from the owner's write permission,
@@ -90,7 +98,7 @@ private:
 // Free bytes of the file system that holds the directory.
 [[nodiscard]] int dos_dir_free_bytes(const DosDir& dir, uint64_t& bytes);
 
-// The services from here to dos_attr_at may run on a walk's worker threads
+// The services from here to dos_dir_open_ahead may run on a walk's worker threads
 // (they touch no state of the program).
 //
 // An entry of the directory, not followed. A name that is not there is
@@ -104,6 +112,15 @@ private:
 // with_hsa; a link gives the defaults for its name).
 [[nodiscard]] uint8_t dos_attr_at(const DosDir& dir, const std::string& name, const DosStat& st,
                                   bool with_hsa);
+// A subdirectory opened ahead of the walk that will enter it, and what it
+// was when opened (result: 0, or the error of the open; -1 not tried).
+struct DosDirAhead {
+    DosDir dir;
+    DosStat st;
+    int result = -1;
+};
+// Opens the subdirectory name of parent ahead, without following a link.
+[[nodiscard]] int dos_dir_open_ahead(const DosDir& parent, const std::string& name, DosDirAhead& ahead);
 // Sets R/H/S/A of an entry that is not a link: clearing R gives the write
 // bit back before the stored bits are written, setting R writes them first,
 // so an ordinary owner can do both. Where the file system keeps no stored

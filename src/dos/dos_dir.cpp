@@ -238,6 +238,36 @@ int dos_dir_open_at(const DosDir& parent, const std::string& name, DosDir& dir) 
     return 0;
 }
 
+int dos_dir_open_ahead(const DosDir& parent, const std::string& name, DosDirAhead& ahead) {
+    ahead.dir.close();
+    if (!parent.is_open()) return ahead.result = DOS_INVALID_HANDLE;
+    const int fd = open_dir(parent.fd(), name.c_str(), O_NOFOLLOW);
+    if (fd < 0) return ahead.result = dir_open_error(errno);
+    struct stat s;
+    if (fstat(fd, &s) != 0) {
+        ahead.result = errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+        close(fd);
+        return ahead.result;
+    }
+    fill_stat(s, ahead.st);
+    ahead.dir.adopt(fd, join_host(parent.host(), name), parent.read_only());
+    return ahead.result = 0;
+}
+
+int dos_dir_open_at_from(const DosDir& parent, const std::string& name, DosDirAhead& ahead,
+                         const DosStat* now, DosDir& dir) {
+    DosStat looked;
+    if (ahead.result != 0 || faults_set()) return dos_dir_open_at(parent, name, dir);
+    if (now == nullptr) {
+        if (dos_stat_at(parent, name, looked) != 0) return dos_dir_open_at(parent, name, dir);
+        now = &looked;
+    }
+    if (now->kind != DosKind::directory || !same_file(*now, ahead.st)) return dos_dir_open_at(parent, name, dir);
+    dir = std::move(ahead.dir);
+    ahead.result = -1;
+    return 0;
+}
+
 int dos_dir_stat(const DosDir& dir, DosStat& st) {
     struct stat s;
     if (!dir.is_open()) return DOS_INVALID_HANDLE;
