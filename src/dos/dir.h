@@ -118,9 +118,17 @@ struct DosDirAhead {
     DosDir dir;
     DosStat st;
     int result = -1;
+    std::shared_ptr<dosi::DirTable> listing;   // its names, when read ahead too
+    // What the look at its name on entry found (for the listing's check
+    // that the folder is unchanged).
+    bool looked = false;
+    int64_t looked_mtime_ns = 0, looked_size = 0;
+    uint64_t looked_nlink = 0;
 };
-// Opens the subdirectory name of parent ahead, without following a link.
-[[nodiscard]] int dos_dir_open_ahead(const DosDir& parent, const std::string& name, DosDirAhead& ahead);
+// Opens the subdirectory name of parent ahead, without following a link,
+// and with_listing reads its names as well.
+[[nodiscard]] int dos_dir_open_ahead(const DosDir& parent, const std::string& name, bool with_listing,
+                                     DosDirAhead& ahead);
 // Sets R/H/S/A of an entry that is not a link: clearing R gives the write
 // bit back before the stored bits are written, setting R writes them first,
 // so an ordinary owner can do both. Where the file system keeps no stored
@@ -164,12 +172,16 @@ public:
 
 private:
     friend int dos_dir_list(const DosDir&, DosListing&);
+    friend int dos_dir_list_from(const DosDir&, DosDirAhead&, DosListing&);
     friend int dos_listing_changed(const DosDir&, const DosListing&);
     std::shared_ptr<const dosi::DirTable> table_;
 };
 
 // Reads the listing of the directory (from its start).
 [[nodiscard]] int dos_dir_list(const DosDir& dir, DosListing& listing);
+// The same for a directory dos_dir_open_at_from took from ahead: the names
+// read ahead serve while the directory is unchanged since.
+[[nodiscard]] int dos_dir_list_from(const DosDir& dir, DosDirAhead& ahead, DosListing& listing);
 // 0 while the directory still matches the listing, 1 when it changed, or a
 // negated DOS error when it cannot be examined.
 [[nodiscard]] int dos_listing_changed(const DosDir& dir, const DosListing& listing);

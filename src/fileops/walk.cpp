@@ -196,7 +196,7 @@ void run_ahead(Level& l, WalkDetail detail)
         a->job = std::make_shared<InFlightPool::Job>();
         if (opens)
             a->job->work = [out = a->out, dir = l.dir, host = l.list.host(i)] {
-                (void)dos_dir_open_ahead(*dir, host, out->sub);
+                (void)dos_dir_open_ahead(*dir, host, true, out->sub);
             };
         else
             a->job->work = [out = a->out, dir = l.dir, host = l.list.host(i), alias = l.list.alias(i), kind,
@@ -273,15 +273,25 @@ bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& e
     }
 }
 
-// Opens the subfolder the walk reached (e) in parent, through what was
-// opened ahead for it when there is that.
-int open_subfolder(Level& parent_level, const DosDir& parent, const WalkEntry& e, DosDir& dir)
+// A level's directory just opened (result opened): its listing read.
+int list_opened(int opened, Level& l)
+{
+    return opened != 0 ? opened : relist(l, false);
+}
+
+// Opens and lists the subfolder the walk reached (e) in parent, through
+// what was opened and read ahead for it when there is that.
+int open_subfolder(Level& parent_level, const DosDir& parent, const WalkEntry& e, Level& l)
 {
     std::shared_ptr<Ahead> a = std::move(parent_level.reached);
     if (a == nullptr)
-        return dos_dir_open_at(parent, e.long_name, dir);
+        return list_opened(dos_dir_open_at(parent, e.long_name, *l.dir), l);
     parent_level.pool->wait(a->job);
-    return dos_dir_open_at_from(parent, e.long_name, a->out->sub, e.examined ? &e.st : nullptr, dir);
+    DosDirAhead& sub = a->out->sub;
+    if (int r = dos_dir_open_at_from(parent, e.long_name, sub, e.examined ? &e.st : nullptr, *l.dir); r != 0)
+        return r;
+    l.pos = 0;
+    return dos_dir_list_from(*l.dir, sub, l.list);
 }
 
 template <class Fn, class... Args>
@@ -320,10 +330,11 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
                 return WalkResult::stopped;
             levels.emplace_back();
             Level& l = levels.back();
-            const int opened = d.parent == nullptr   ? dos_dir_open(start, *l.dir, true)
-                               : levels.size() == 1 ? dos_dir_open_at(*d.parent, d.name, *l.dir)
-                                                    : open_subfolder(levels[levels.size() - 2], *d.parent, e, *l.dir);
-            if (opened != 0 || relist(l, false) != 0)
+            const int opened = d.parent == nullptr ? list_opened(dos_dir_open(start, *l.dir, true), l)
+                               : levels.size() == 1
+                                   ? list_opened(dos_dir_open_at(*d.parent, d.name, *l.dir), l)
+                                   : open_subfolder(levels[levels.size() - 2], *d.parent, e, l);
+            if (opened != 0)
                 return WalkResult::open_failed;
             l.name = d.name;
             if (!pool_decided) {
