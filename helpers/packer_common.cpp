@@ -18,6 +18,7 @@
 
 #include "confine.h"
 #include "dos/dos.h"
+#include "dos/leftovers.h"
 
 
 void say(const std::string& text)
@@ -384,12 +385,16 @@ int extract_staged(const std::string& target, bool overwrite,
         say("cannot open the folder " + target + ": " + reason());
         return 2;
     }
-    std::string stage = target + (target.back() == '/' ? "" : "/") + ".qm-extract-XXXXXX";
-    if (mkdtemp(stage.data()) == nullptr) {
+    // Stages of extractions whose adapter is gone go first; ours stays
+    // locked until it is removed.
+    [[maybe_unused]] const int swept = leftovers_sweep(to.fd);
+    std::string stage_name;
+    const Fd stage_lock(leftover_make_folder(to.fd, stage_name));
+    if (stage_lock.fd < 0) {
         say("cannot make a folder in " + target + ": " + reason());
         return 2;
     }
-    const std::string stage_name = stage.substr(stage.rfind('/') + 1);
+    const std::string stage = target + (target.back() == '/' ? "" : "/") + stage_name;
     const int status = stop_requested ? -1 : extract(stage);
     Fd from(openat(to.fd, stage_name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     int result = 0;

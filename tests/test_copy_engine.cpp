@@ -1,11 +1,13 @@
 // The copy engine: data to the end of the file, chunks and the percentage,
 // replacing an existing file only with complete data, faults that leave
-// nothing partial, names, links.
+// nothing partial with and without unnamed files, the leftovers of programs
+// that are gone, names, links.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "dos/leftovers.h"
 #include "fileops/copy_engine.h"
 #include "test_fileops_fixture.h"
 
@@ -293,4 +295,75 @@ TEST_F(CopyEngine, LinksAreRecreatedNotFollowed)
     c.link("target.txt", "other");
     EXPECT_EQ(copy_file("OTHER", "C:\\", "D:\\", 0), COPY_OK);
     EXPECT_TRUE(std::filesystem::is_symlink(d("other")));
+}
+
+TEST_F(CopyEngine, TheCopyAppearsOnlyCompleteWithOrWithoutUnnamedFiles)
+{
+    const std::string data = pattern_data(3 * 1024000);
+    c.file("big.bin", data);
+    ASSERT_EQ(dos_set_attr("C:\\big.bin", DOS_ATTR_READONLY | DOS_ATTR_HIDDEN | DOS_ATTR_ARCHIVE), 0);
+    // A descriptor left open would keep an unnamed file's space and its lock.
+    auto open_descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto descriptors = open_descriptors();
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed file" : "named hidden file");
+        std::filesystem::remove_all(d_root);
+        std::filesystem::create_directories(d_root);
+        if (!unnamed)
+            dos_inject_fault(DOS_FAULT_NO_TMPFILE, 0, d_root);
+        // Cut short by a full disk, then by Escape: the old file stays, nothing else appears.
+        d_file("big.bin", "old");
+        dos_inject_fault(DOS_FAULT_DISK_FULL, 1500000, d_root);
+        EXPECT_EQ(copy_file("big.bin", "C:\\", "D:\\", data.size()), COPY_WRITE_ERROR);
+        dos_clear_faults();
+        if (!unnamed)
+            dos_inject_fault(DOS_FAULT_NO_TMPFILE, 0, d_root);
+        keys({KEY_ESC});
+        EXPECT_EQ(copy_file("big.bin", "C:\\", "D:\\", data.size()), COPY_ABORTED);
+        EXPECT_EQ(d_read("big.bin"), "old");
+        EXPECT_EQ(d_names(), std::vector<std::string>{"big.bin"});
+        // Complete: the data, and the attributes it had before it took the name.
+        EXPECT_EQ(copy_file("big.bin", "C:\\", "D:\\", data.size()), COPY_OK);
+        dos_clear_faults();
+        EXPECT_TRUE(d_read("big.bin") == data);
+        uint8_t attr = 0;
+        ASSERT_EQ(dos_get_attr("D:\\big.bin", attr), 0);
+        EXPECT_EQ(attr & KEPT_ATTRIBUTES, DOS_ATTR_READONLY | DOS_ATTR_HIDDEN | DOS_ATTR_ARCHIVE);
+        EXPECT_EQ(d_names(), std::vector<std::string>{"big.bin"});
+        EXPECT_EQ(open_descriptors(), descriptors);
+    }
+}
+
+TEST_F(CopyEngine, TheFirstCopyOfACommandClearsWhatGoneProgramsLeft)
+{
+    c.file("a.txt", "abc");
+    // Leftovers of programs that are gone, and one a running program holds.
+    auto leave = [&](const std::string& name) {
+        if (name.rfind(".qm-extract-", 0) == 0)
+            d_file(name + "/partial/x.bin", "partial");
+        else
+            d_file(name, "partial");
+    };
+    leave(".qm-Gone01.tmp");
+    leave(".qm-extract-Gone02");
+    DosDir d_dir;
+    ASSERT_EQ(dos_dir_open("D:\\", d_dir, true), 0);
+    std::string held;
+    const int held_fd = leftover_create_file(d_dir.fd(), held);
+    ASSERT_GE(held_fd, 0);
+    copy_command_started();
+    EXPECT_EQ(copy_file("a.txt", "C:\\", "D:\\", 3), COPY_OK);
+    EXPECT_EQ(d_names(), (std::vector<std::string>{held, "a.txt"}));
+    // Once per command: a leftover found later waits for the next command.
+    leave(".qm-Gone03.tmp");
+    EXPECT_EQ(copy_file("a.txt", "C:\\", "D:\\", 3), COPY_OK);
+    EXPECT_TRUE(d_exists(".qm-Gone03.tmp"));
+    close(held_fd);
+    copy_command_started();
+    EXPECT_EQ(copy_file("a.txt", "C:\\", "D:\\", 3), COPY_OK);
+    EXPECT_EQ(d_names(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(d_read("a.txt"), "abc");
 }

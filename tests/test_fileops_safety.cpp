@@ -1,8 +1,8 @@
 // A user's files are never lost: one folder reached by two letters or a
 // link, link names in the target, a folder swapped for a link while a walk
 // runs, fixed file names that are links, read-only drives reached another
-// way, a copy killed half way, and the owner's own read-only files and
-// folders handled by an ordinary user.
+// way, and the owner's own read-only files and folders handled by an
+// ordinary user (a copy killed half way: test_leftovers.cpp).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,8 +14,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
 
 #include "app/commands.h"
 #include "dos/dir.h"
@@ -271,41 +269,6 @@ const char* const MOVE = "click 300 448\nwait 3\n";
 const char* const ATTRIBUTES = "click 440 390\n";
 
 }  // namespace
-
-TEST(SafetyProcess, AKilledCopyLeavesNoFileUnderItsName)
-{
-    TempDir dir;
-    const std::string c = dir.file("c"), d = dir.file("d");
-    fs::create_directories(c);
-    fs::create_directories(d);
-    write_file(c + "/big.bin", std::string(3000000, 'k'));
-    // The copy stops for good half way; then the program is killed.
-    const std::string script = std::string(RIGHT_ON_D) + row(0) + COPY + "wait 100000\n";
-    write_file(dir.file("script.txt"), script);
-    setenv("QM_FAULTS", "stall:1500000:big.bin", 1);
-    Spawned p = spawn({QM_EXE, "--headless", "--script", dir.file("script.txt"), "--program-dir",
-                       QM_BIN_DIR, "--drive", "C=" + c, "--drive", "D=" + d},
-                      dir.file("output.txt"));
-    unsetenv("QM_FAULTS");
-    ASSERT_GT(p.pid, 0);
-    std::string temp;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (temp.empty() && std::chrono::steady_clock::now() < give_up) {
-        std::error_code ec;
-        for (auto& e : fs::directory_iterator(d, ec))
-            if (e.file_size(ec) == 1500000)
-                temp = e.path().filename().string();
-        if (temp.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    kill(p.pid, SIGKILL);
-    EXPECT_EQ(p.wait_for_exit(), 128 + SIGKILL);
-    ASSERT_FALSE(temp.empty()) << read_file(dir.file("output.txt"));
-    // Only the hidden temporary file is there, recognisably the program's.
-    EXPECT_FALSE(fs::exists(d + "/big.bin"));
-    EXPECT_TRUE(dos_is_temp_name(temp)) << temp;
-    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 1);
-}
 
 namespace {
 

@@ -206,9 +206,14 @@ public:
     [[nodiscard]] int fd() const { return fd_; }
     void adopt(int fd, std::string host);
     [[nodiscard]] const std::string& host() const { return host_; }
+    // A copy's file: a duplicate descriptor that keeps its lock (and the
+    // file itself) from close() until the DosFile goes.
+    void keep_lock(int fd);
+    [[nodiscard]] int lock_fd() const { return lock_; }
 
 private:
     int fd_ = -1;
+    int lock_ = -1;
     std::string host_;
 };
 
@@ -222,15 +227,26 @@ private:
 [[nodiscard]] int dos_file_open_examined_at(const DosDir& dir, const std::string& name, DosFile& file);
 // The H/S/A bits an open file stores, -1 for none.
 [[nodiscard]] int dos_file_stored_hsa(const DosFile& file);
-// Creates a fresh hidden temporary file in dir (".qm-XXXXXX.tmp", never an
-// existing name, never through a link) for the copy that will be named
-// for_name there; name gets the temporary name.
-[[nodiscard]] int dos_temp_create_at(const DosDir& dir, const std::string& for_name, DosFile& file,
-                                     std::string& name);
+// Creates the file of a copy that will be named for_name in dir: when
+// unnamed is asked for and the file system allows it, without a name (a
+// kill then leaves nothing), else under a fresh hidden name
+// (".qm-XXXXXX.tmp", never an existing name, never through a link). Either
+// way it holds its lock (dos/leftovers.h) until the DosFile goes, also after
+// close(). name gets the hidden name, "" for a file without one.
+[[nodiscard]] int dos_temp_create_at(const DosDir& dir, const std::string& for_name, bool unnamed,
+                                     DosFile& file, std::string& name);
+// Gives a file that dos_temp_create_at made without a name a fresh hidden
+// name in dir (the same folder), still locked, ready to be renamed into
+// place; a file that has one (name not empty) keeps it.
+[[nodiscard]] int dos_temp_name_at(const DosDir& dir, const DosFile& file, std::string& name);
 // A fresh name of that form (for a link made before it takes its name).
 [[nodiscard]] std::string dos_temp_name();
 // Names the program's temporary files carry.
 [[nodiscard]] bool dos_is_temp_name(std::string_view name);
+// Removes what interrupted copies and extractions of programs that are gone
+// left in dir (dos/leftovers.h); what a running program holds stays.
+// Returns how many entries went (0 in a folder of a read-only drive).
+int dos_sweep_leftovers(const DosDir& dir);
 // Moves up to count bytes from in to out at their positions (the host's
 // in-kernel copy, read and write where the file systems refuse it); done
 // gets how many, 0 when the source has ended. Injected faults apply.

@@ -292,6 +292,9 @@ int dos_set_drive_label(char letter, std::string_view label);
 //               its place: the race of a folder swapped for a link
 //     stall     a copy from a matching file stops for good once N bytes
 //               were copied (the program waits there until it is killed)
+//     notmpfile (N ignored) a target folder whose host path contains MATCH
+//               (every folder without one) has no unnamed files, as on a
+//               file system without them: copies go to named hidden files
 //   MATCH limits the fault to files whose host path contains it, without
 //   regard to case (optional
 //   for diskfull/readerr). Bytes are counted from the moment of injection
@@ -304,6 +307,7 @@ enum DosFault : int {
     DOS_FAULT_VANISH = 3,
     DOS_FAULT_SWAP = 4,
     DOS_FAULT_STALL = 5,
+    DOS_FAULT_NO_TMPFILE = 6,
 };
 void dos_inject_fault(int kind, uint64_t after_bytes, std::string_view match = {});
 void dos_clear_faults();

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "dos/dos_internal.h"
+#include "dos/leftovers.h"
 
 using namespace dosi;
 
@@ -78,27 +79,6 @@ int write_hsa(const std::string& path, std::string_view name, bool is_dir, uint8
         if (setxattr(path.c_str(), DOSATTRIB, text, size_t(len), 0) == 0) return 0;
     }
     return errno == EROFS ? DOS_WRITE_PROTECTED : DOS_ACCESS_DENIED;
-}
-
-uint64_t random_state = 0;
-
-// Six characters for a temporary name, different on every call.
-std::string random_tag() {
-    if (random_state == 0) {
-        timespec ts{};
-        clock_gettime(CLOCK_REALTIME, &ts);
-        random_state = uint64_t(ts.tv_nsec) ^ (uint64_t(ts.tv_sec) << 20) ^ (uint64_t(getpid()) << 40);
-        random_state |= 1;
-    }
-    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string tag(6, 'x');
-    for (char& c : tag) {
-        random_state ^= random_state << 13;
-        random_state ^= random_state >> 7;
-        random_state ^= random_state << 17;
-        c = chars[random_state % (sizeof chars - 1)];
-    }
-    return tag;
 }
 
 // The buffer of the read/write copy, made on first use.
@@ -167,18 +147,24 @@ void DosDir::adopt(int fd, std::string host, bool read_only) {
 
 DosFile::~DosFile() {
     if (fd_ >= 0) ::close(fd_);
+    if (lock_ >= 0) ::close(lock_);
 }
 
-DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_), host_(std::move(other.host_)) {
+DosFile::DosFile(DosFile&& other) noexcept
+    : fd_(other.fd_), lock_(other.lock_), host_(std::move(other.host_)) {
     other.fd_ = -1;
+    other.lock_ = -1;
 }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
+        if (lock_ >= 0) ::close(lock_);
         fd_ = other.fd_;
+        lock_ = other.lock_;
         host_ = std::move(other.host_);
         other.fd_ = -1;
+        other.lock_ = -1;
     }
     return *this;
 }
@@ -193,8 +179,14 @@ int DosFile::close() {
 
 void DosFile::adopt(int fd, std::string host) {
     if (fd_ >= 0) ::close(fd_);
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
     fd_ = fd;
     host_ = std::move(host);
+}
+void DosFile::keep_lock(int fd) {
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = fd;
 }
 
 // ---------------------------------------------------------------------------
@@ -570,27 +562,79 @@ int dos_file_stored_hsa(const DosFile& file) {
     return end == buf ? -1 : int(v & HSA);
 }
 
-int dos_temp_create_at(const DosDir& dir, const std::string& for_name, DosFile& file,
+namespace {
+
+// Whether an unnamed file can be given a name later: through its
+// descriptor's entry under /proc.
+bool unnamed_files_nameable() {
+    static const bool proc = access("/proc/self/fd", X_OK) == 0;
+    return proc;
+}
+
+// A file without a name in the folder, locked, or -1 where the file system
+// (or an injected fault) refuses such files.
+int create_unnamed(const DosDir& dir) {
+    if (!unnamed_files_nameable() || (faults_set() && fault_refuses_unnamed(dir.host()))) return -1;
+    const int fd = openat(dir.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    const int e = leftover_lock(fd);
+    if (e != 0 && e != ENOLCK && e != EOPNOTSUPP && e != EINVAL) {
+        close(fd);   // nobody else can hold it; without a lock it is no use
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int dos_temp_create_at(const DosDir& dir, const std::string& for_name, bool unnamed, DosFile& file,
                        std::string& name) {
     if (!dir.is_open()) return DOS_INVALID_HANDLE;
     if (dir.read_only()) return DOS_WRITE_PROTECTED;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = dos_temp_name();
-        const int fd = openat(dir.fd(), name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            file.adopt(fd, join_host(dir.host(), for_name));
-            return 0;
-        }
-        if (errno != EEXIST) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    name.clear();
+    int fd = unnamed ? create_unnamed(dir) : -1;
+    if (fd < 0) {
+        fd = leftover_create_file(dir.fd(), name);
+        if (fd < 0) return errno == EEXIST ? DOS_ACCESS_DENIED : errno_to_dos(errno, DOS_PATH_NOT_FOUND);
     }
-    return DOS_ACCESS_DENIED;
+    // The duplicate keeps the lock (and the unnamed file) after the data's
+    // descriptor is closed and its late errors are seen.
+    const int keeper = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (keeper < 0) {
+        const int e = errno;
+        if (!name.empty()) unlinkat(dir.fd(), name.c_str(), 0);
+        close(fd);
+        return errno_to_dos(e, DOS_TOO_MANY_FILES);
+    }
+    file.adopt(fd, join_host(dir.host(), for_name));
+    file.keep_lock(keeper);
+    return 0;
 }
 
-std::string dos_temp_name() { return ".qm-" + random_tag() + ".tmp"; }
+int dos_temp_name_at(const DosDir& dir, const DosFile& file, std::string& name) {
+    if (!name.empty()) return 0;
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    const int fd = file.lock_fd() >= 0 ? file.lock_fd() : file.fd();
+    if (fd < 0) return DOS_INVALID_HANDLE;
+    const std::string self = proc_path(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = leftover_new_file_name();
+        if (linkat(AT_FDCWD, self.c_str(), dir.fd(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno != EEXIST) break;
+    }
+    const int e = errno;
+    name.clear();
+    return errno_to_dos(e, DOS_ACCESS_DENIED);
+}
 
-bool dos_is_temp_name(std::string_view name) {
-    return name.size() == 14 && name.substr(0, 4) == ".qm-" && name.substr(10) == ".tmp";
+std::string dos_temp_name() { return leftover_new_file_name(); }
+
+bool dos_is_temp_name(std::string_view name) { return leftover_file_name(name); }
+
+int dos_sweep_leftovers(const DosDir& dir) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (dir.read_only()) return 0;
+    return leftovers_sweep(dir.fd());
 }
 
 int dos_file_copy(const DosFile& in, const DosFile& out, uint64_t count, uint64_t& done) {

@@ -214,6 +214,13 @@ bool fault_vanished(const std::string& host) {
     return false;
 }
 
+bool fault_refuses_unnamed(const std::string& dir_host) {
+    for (const Fault& f : faults)
+        if (f.kind == DOS_FAULT_NO_TMPFILE && (f.match.empty() || contains(dir_host, f.match)))
+            return true;
+    return false;
+}
+
 bool any_handle_open() {
     for (const Handle& h : handles)
         if (h.fd >= 0) return true;
@@ -266,6 +273,7 @@ int dos_parse_faults(std::string_view text) {
         else if (kind == "vanish") f.kind = DOS_FAULT_VANISH;
         else if (kind == "swap") f.kind = DOS_FAULT_SWAP;
         else if (kind == "stall") f.kind = DOS_FAULT_STALL;
+        else if (kind == "notmpfile") f.kind = DOS_FAULT_NO_TMPFILE;
         else return -1;
         if (f.kind == DOS_FAULT_SWAP) {
             // "swap:N:MATCH=TARGET"
@@ -273,6 +281,8 @@ int dos_parse_faults(std::string_view text) {
             if (eq == std::string_view::npos || eq == 0 || eq + 1 == match.size()) return -1;
             f.match = std::string(match.substr(0, eq));
             f.target = std::string(match.substr(eq + 1));
+        } else if (f.kind == DOS_FAULT_NO_TMPFILE) {
+            f.match = std::string(match);   // "notmpfile", "notmpfile:0" or "notmpfile:0:MATCH"
         } else if (f.kind == DOS_FAULT_VANISH) {
             // "vanish:MATCH" or "vanish:N:MATCH"
             f.match = std::string(match.empty() ? number : match);

@@ -160,6 +160,8 @@ uint8_t default_hsa(std::string_view name, bool is_dir);
 // Faults and handles.
 
 bool fault_vanished(const std::string& host);
+// An injected refusal of unnamed files in the folder (see QM_FAULTS).
+bool fault_refuses_unnamed(const std::string& dir_host);
 // Injected faults of a kind: whether any is set, how many of want bytes may
 // pass on a file before one strikes, and the count of what passed.
 bool faults_set();

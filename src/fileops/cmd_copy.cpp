@@ -364,6 +364,7 @@ void run_copy(bool as)
     CopyRun run;
     run.as = as;
     run.long_mode = settings.win_long_names == 1;
+    copy_command_started();
     hide_pointer();
     put_block(BoxPicture + (as ? 53 : 33) * SCREEN_W + 261, 256, 384, 127, 18, SCREEN_W);
 

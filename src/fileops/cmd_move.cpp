@@ -315,6 +315,7 @@ void cmd_move()
     // The engine's percentage has no total during a move.
     progress_total = 0;
     progress_done = 0;
+    copy_command_started();
 
     // One directory on both sides, whatever letters or links lead there:
     // nothing can move.

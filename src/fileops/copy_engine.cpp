@@ -1,12 +1,17 @@
 // The copy engine. A file is copied to its end as it is when opened, into a
-// fresh hidden file beside its final name, which takes the name (replacing
-// an existing file or link of that name in one step) only once the data and
-// the attributes are complete. A copy that fails or is aborted leaves
-// nothing behind; a crash leaves at most the hidden temporary file.
+// file without a name in the target folder (a file of one chunk, or where
+// the file system has none: a locked hidden file), which takes a hidden
+// name and then its final name (replacing an existing file or link of that
+// name in one step) only once the data and the attributes are complete. A
+// copy that fails or is aborted leaves nothing behind; a kill leaves at most
+// a hidden file whose lock died with the program, and the first copy of a
+// later command into that folder removes it.
 #include "fileops/copy_engine.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "config/settings.h"
 #include "dos/dos.h"
@@ -31,6 +36,19 @@ struct Percentage {
     bool drawn_once = false;
 };
 Percentage percentage;
+
+// The target folders (device, inode) swept in this command.
+std::set<std::pair<uint64_t, uint64_t>> swept_folders;
+
+// The first copy of a command into a folder clears what interrupted copies
+// and extractions of programs that are gone left there.
+void sweep_once(const CopyTarget& to)
+{
+    DosStat self;
+    if (dos_dir_stat(to.dir, self) != 0 || !swept_folders.insert({self.dev, self.ino}).second)
+        return;
+    [[maybe_unused]] const int removed = dos_sweep_leftovers(to.dir);
+}
 
 void draw_percentage(int x)
 {
@@ -174,6 +192,11 @@ CopyResult open_panel_copy(const std::string& name, const std::string& source_di
 
 }  // namespace
 
+void copy_command_started()
+{
+    swept_folders.clear();
+}
+
 void draw_waiting_percentage()
 {
     if (percentage.waiting)
@@ -183,6 +206,8 @@ void draw_waiting_percentage()
 CopyResult copy_entry(const DosDir& from, const std::string& name, const DosStat* examined,
                       CopyTarget& to, const std::string& final_name, int progress_x)
 {
+    // First: what the leftovers took is free again for the space test.
+    sweep_once(to);
     DosFile in;
     DosStat st;
     if (examined != nullptr) {
@@ -203,9 +228,13 @@ CopyResult copy_entry(const DosDir& from, const std::string& name, const DosStat
     if (!room_for(to, final_name, st.size))
         return COPY_NO_SPACE;
 
+    // Until the DosFile goes it holds the copy's lock, whatever its name. A
+    // file of one transfer goes to a hidden name at once: an unnamed file
+    // costs the file system more per file than such a copy takes, and a
+    // kill can leave no more than one chunk, which the next copy clears.
     DosFile out;
     std::string temp;
-    if (dos_temp_create_at(to.dir, final_name, out, temp) != 0)
+    if (dos_temp_create_at(to.dir, final_name, st.size > COPY_CHUNK, out, temp) != 0)
         return COPY_NO_TARGET;
     CopyResult result = transfer(in, out, st.size, progress_x);
     // The attributes before the name: the copy appears complete. Where the
@@ -216,8 +245,12 @@ CopyResult copy_entry(const DosDir& from, const std::string& name, const DosStat
     }
     if (out.close() != 0 && result == COPY_OK)
         result = COPY_WRITE_ERROR;
+    if (result == COPY_OK && dos_temp_name_at(to.dir, out, temp) != 0)
+        result = COPY_NO_TARGET;
     if (result != COPY_OK) {
-        [[maybe_unused]] const int gone = dos_unlink_at(to.dir, temp);
+        if (!temp.empty()) {
+            [[maybe_unused]] const int gone = dos_unlink_at(to.dir, temp);
+        }
         return result;
     }
     result = give_name(to, temp, final_name);

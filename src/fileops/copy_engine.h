@@ -1,9 +1,12 @@
 // The file copy engine: one file from a source directory into a target
 // directory, with the copy percentage on the status line and Escape between
-// chunks. The copy is written under a fresh hidden name in the target
-// directory (".qm-XXXXXX.tmp") and takes its real name only when complete,
-// so no failure, abort, crash or kill leaves a cut-short file under a real
-// name; an existing file of that name is replaced in the same step.
+// chunks. The copy is written to a file without a name in the target
+// directory (a file of one chunk, or where the file system has none: a
+// hidden ".qm-XXXXXX.tmp" the program holds locked) and takes its real name
+// only when complete, so no failure, abort, crash or kill leaves a cut-short
+// file under a real name; an existing file of that name is replaced in the
+// same step. The first copy of a command into a directory removes the
+// hidden files and staging folders there whose program is gone.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,10 @@ struct CopyTarget {
     bool free_known = false;
     uint64_t free_bytes = 0;
 };
+
+// A copy or move command begins: each target directory is swept of
+// leftovers once more, at its first copy.
+void copy_command_started();
 
 // Copies the entry name of from (a regular file, or a link, which is made
 // again with the same text) into to as final_name. examined: what a walk
