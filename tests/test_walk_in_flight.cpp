@@ -205,30 +205,32 @@ TEST_F(InFlight, ADeleteWithThePoolRemovesTheSameTree) {
     }
 }
 
-// A folder later in the listing vanishes, becomes a link or is replaced by
-// another folder while the walk is at a file before it: met as it is when
-// the walk reaches it. The change comes at the first file (before anything
+// A folder later in the listing vanishes, becomes a link, is replaced by
+// another folder or gains a file while the walk is at a file before it: met
+// as it is when the walk reaches it. The change comes at the first file (before anything
 // ran ahead for the folder) or at the file just before it (after the pool
 // had time to open the folder ahead).
 TEST_F(InFlight, AFolderChangedMidWalkIsMetAsItIsThen) {
-    enum class Change { vanishes, to_link, to_other_folder };
+    enum class Change { vanishes, to_link, to_other_folder, gains_a_file };
     struct Case {
         const char* what;
         Change change;
         WalkDetail detail;
         WalkResult result;
         bool visits_folder;   // a file step for the folder's name (a link)
-        bool sees_other;      // the new folder's file
+        bool sees_other;      // the new folder's file, or the new file
     };
     const Case cases[] = {
         {"vanishes (sizes)", Change::vanishes, WalkDetail::sizes, WalkResult::done, false, false},
         {"becomes a link (sizes)", Change::to_link, WalkDetail::sizes, WalkResult::done, true, false},
         {"another folder (sizes)", Change::to_other_folder, WalkDetail::sizes, WalkResult::done, false, true},
+        {"gains a file (sizes)", Change::gains_a_file, WalkDetail::sizes, WalkResult::done, false, true},
         // Names only: the listing's word that it is a folder is taken, and
         // the folder cannot be opened.
         {"vanishes (names)", Change::vanishes, WalkDetail::names, WalkResult::open_failed, false, false},
         {"becomes a link (names)", Change::to_link, WalkDetail::names, WalkResult::open_failed, false, false},
         {"another folder (names)", Change::to_other_folder, WalkDetail::names, WalkResult::done, false, true},
+        {"gains a file (names)", Change::gains_a_file, WalkDetail::names, WalkResult::done, false, true},
     };
     for (const Case& c : cases) {
         for (const char* at : {"a.txt", "m9.txt"}) {
@@ -246,6 +248,10 @@ TEST_F(InFlight, AFolderChangedMidWalkIsMetAsItIsThen) {
                     if (e.long_name == at) {
                         // What runs ahead has long finished on a local disk.
                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        if (c.change == Change::gains_a_file) {
+                            t.file("top/z/other.txt", "o");
+                            return file(d, e);
+                        }
                         std::filesystem::rename(t.host("top/z"), t.host("elsewhere/z"));
                         if (c.change == Change::to_link)
                             t.link(t.host("elsewhere/z"), "top/z");
@@ -257,7 +263,8 @@ TEST_F(InFlight, AFolderChangedMidWalkIsMetAsItIsThen) {
                 const std::string why = std::string(c.what) + " at " + at + " pool " +
                                         std::to_string(mode == DosInFlight::always);
                 EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, trace.steps), c.result) << why;
-                EXPECT_EQ(trace.log.find("INSIDE.TXT"), std::string::npos) << why << "\n" << trace.log;
+                EXPECT_EQ(trace.log.find("INSIDE.TXT") != std::string::npos, c.change == Change::gains_a_file)
+                    << why << "\n" << trace.log;
                 EXPECT_EQ(trace.log.find("OTHER.TXT") != std::string::npos, c.sees_other) << why << "\n"
                                                                                            << trace.log;
                 EXPECT_EQ(trace.log.find("file Z z") != std::string::npos, c.visits_folder) << why << "\n"
