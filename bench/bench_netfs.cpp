@@ -219,7 +219,9 @@ int main(int argc, char** argv)
                 script("type X*.TXT\nkey enter\nwait 5\nkey esc\n");
                 search_files();
             }));
-            search.theirs.push_back(seconds([&] { run_tool({"find", tree, "-iname", "x*.txt"}); }));
+            // Search covers every folder of the panel (the drive's root: BIG
+            // and TREE), so find goes through the same.
+            search.theirs.push_back(seconds([&] { run_tool({"find", mnt, "-iname", "x*.txt"}); }));
 
             }
             if (wanted("copy") || wanted("delete")) {

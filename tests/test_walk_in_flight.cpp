@@ -205,42 +205,71 @@ TEST_F(InFlight, ADeleteWithThePoolRemovesTheSameTree) {
     }
 }
 
-// A folder later in the listing vanishes or becomes a link while the walk
-// is at the first file: met as it is when the walk reaches it.
+// A folder later in the listing vanishes, becomes a link, is replaced by
+// another folder or gains a file while the walk is at a file before it: met
+// as it is when the walk reaches it. The change comes at the first file (before anything
+// ran ahead for the folder) or at the file just before it (after the pool
+// had time to open the folder ahead).
 TEST_F(InFlight, AFolderChangedMidWalkIsMetAsItIsThen) {
+    enum class Change { vanishes, to_link, to_other_folder, gains_a_file };
     struct Case {
         const char* what;
-        bool to_link;
+        Change change;
+        WalkDetail detail;
         WalkResult result;
         bool visits_folder;   // a file step for the folder's name (a link)
+        bool sees_other;      // the new folder's file, or the new file
     };
     const Case cases[] = {
-        {"vanishes", false, WalkResult::done, false},
-        {"becomes a link", true, WalkResult::done, true},
+        {"vanishes (sizes)", Change::vanishes, WalkDetail::sizes, WalkResult::done, false, false},
+        {"becomes a link (sizes)", Change::to_link, WalkDetail::sizes, WalkResult::done, true, false},
+        {"another folder (sizes)", Change::to_other_folder, WalkDetail::sizes, WalkResult::done, false, true},
+        {"gains a file (sizes)", Change::gains_a_file, WalkDetail::sizes, WalkResult::done, false, true},
+        // Names only: the listing's word that it is a folder is taken, and
+        // the folder cannot be opened.
+        {"vanishes (names)", Change::vanishes, WalkDetail::names, WalkResult::open_failed, false, false},
+        {"becomes a link (names)", Change::to_link, WalkDetail::names, WalkResult::open_failed, false, false},
+        {"another folder (names)", Change::to_other_folder, WalkDetail::names, WalkResult::done, false, true},
+        {"gains a file (names)", Change::gains_a_file, WalkDetail::names, WalkResult::done, false, true},
     };
     for (const Case& c : cases) {
-        for (DosInFlight mode : {DosInFlight::never, DosInFlight::always}) {
-            DosTree t;
-            t.file("top/a.txt", "a");
-            for (int f = 0; f < 20; f++)
-                t.file("top/m" + std::to_string(f) + ".txt", "m");
-            t.file("top/z/inside.txt", "secret");
-            t.dir("elsewhere");
-            dos_set_in_flight(mode);
-            Trace trace(WalkDetail::sizes);
-            auto file = trace.steps.file;
-            trace.steps.file = [&](const WalkDir& d, const WalkEntry& e) {
-                if (e.long_name == "a.txt") {
-                    std::filesystem::rename(t.host("top/z"), t.host("elsewhere/z"));
-                    if (c.to_link)
-                        t.link(t.host("elsewhere/z"), "top/z");
-                }
-                return file(d, e);
-            };
-            EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, trace.steps), c.result) << c.what;
-            EXPECT_EQ(trace.log.find("INSIDE.TXT"), std::string::npos) << c.what << "\n" << trace.log;
-            EXPECT_EQ(trace.log.find("file Z z") != std::string::npos, c.visits_folder) << c.what << "\n"
-                                                                                          << trace.log;
+        for (const char* at : {"a.txt", "m9.txt"}) {
+            for (DosInFlight mode : {DosInFlight::never, DosInFlight::always}) {
+                DosTree t;
+                t.file("top/a.txt", "a");
+                for (int f = 0; f < 20; f++)
+                    t.file("top/m" + std::to_string(f) + ".txt", "m");
+                t.file("top/z/inside.txt", "secret");
+                t.dir("elsewhere");
+                dos_set_in_flight(mode);
+                Trace trace(c.detail);
+                auto file = trace.steps.file;
+                trace.steps.file = [&](const WalkDir& d, const WalkEntry& e) {
+                    if (e.long_name == at) {
+                        // What runs ahead has long finished on a local disk.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        if (c.change == Change::gains_a_file) {
+                            t.file("top/z/other.txt", "o");
+                            return file(d, e);
+                        }
+                        std::filesystem::rename(t.host("top/z"), t.host("elsewhere/z"));
+                        if (c.change == Change::to_link)
+                            t.link(t.host("elsewhere/z"), "top/z");
+                        if (c.change == Change::to_other_folder)
+                            t.file("top/z/other.txt", "o");
+                    }
+                    return file(d, e);
+                };
+                const std::string why = std::string(c.what) + " at " + at + " pool " +
+                                        std::to_string(mode == DosInFlight::always);
+                EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, trace.steps), c.result) << why;
+                EXPECT_EQ(trace.log.find("INSIDE.TXT") != std::string::npos, c.change == Change::gains_a_file)
+                    << why << "\n" << trace.log;
+                EXPECT_EQ(trace.log.find("OTHER.TXT") != std::string::npos, c.sees_other) << why << "\n"
+                                                                                           << trace.log;
+                EXPECT_EQ(trace.log.find("file Z z") != std::string::npos, c.visits_folder) << why << "\n"
+                                                                                               << trace.log;
+            }
         }
     }
 }

@@ -19,17 +19,40 @@
 #include <fuse.h>
 #include <fuse_lowlevel.h>
 #include <limits.h>
+#include <linux/fuse.h>
+#include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
 static int base_fd = -1;
+static atomic_int first_answer_sent = 0;
+
+// libfuse 3.14 takes the wish for parallel directory operations (it is even
+// on by default) but leaves the flag out of its answer to the kernel's INIT,
+// so the kernel holds a folder's lock across each cold lookup and lookups
+// in one folder run one at a time. The library writes its answers through
+// writev; this program's writev is the one the library calls, and it adds
+// the flag to the first answer, which is INIT's, before it goes out.
+ssize_t writev(int fd, const struct iovec* iov, int count)
+{
+    if (count >= 2 && !atomic_exchange(&first_answer_sent, 1) && iov[0].iov_len == sizeof(struct fuse_out_header)
+        && iov[1].iov_len == sizeof(struct fuse_init_out)) {
+        const struct fuse_out_header* head = iov[0].iov_base;
+        struct fuse_init_out* init = iov[1].iov_base;
+        if (head->error == 0 && init->major == 7 && init->minor >= 26)
+            init->flags |= FUSE_PARALLEL_DIROPS;
+    }
+    return syscall(SYS_writev, fd, iov, count);
+}
 static long delay_us = 0;
 
 static void wait_delay(void)
@@ -58,7 +81,7 @@ static void proc_path(const char* path, char* out, size_t size)
 static void* slow_init(struct fuse_conn_info* conn, struct fuse_config* cfg)
 {
     // Lookups of different names in one folder run side by side, as a
-    // network server takes them.
+    // network server takes them (see writev above).
     if (conn->capable & FUSE_CAP_PARALLEL_DIROPS)
         conn->want |= FUSE_CAP_PARALLEL_DIROPS;
     cfg->use_ino = 1;

@@ -67,6 +67,8 @@ private:
     bool read_only_ = false;
 };
 
+struct DosDirAhead;
+
 // Opens a directory by DOS or host path. With follow_last false a last
 // component that is a link is refused (DOS_PATH_NOT_FOUND), as a walk's
 // starting directory must be; a panel's own directory may be reached
@@ -81,6 +83,12 @@ private:
 // Opens the subdirectory name of parent without following a link: a link
 // or anything but a directory there is DOS_PATH_NOT_FOUND.
 [[nodiscard]] int dos_dir_open_at(const DosDir& parent, const std::string& name, DosDir& dir);
+// The same, taking the directory opened ahead when name is still that very
+// directory (device and inode as now, the entry looked at now unless the
+// caller has just done so: now): a folder swapped for a link or another
+// folder since is opened, or refused, as it is now.
+[[nodiscard]] int dos_dir_open_at_from(const DosDir& parent, const std::string& name, DosDirAhead& ahead,
+                                       const DosStat* now, DosDir& dir);
 // The directory itself.
 [[nodiscard]] int dos_dir_stat(const DosDir& dir, DosStat& st);
 // Its attribute byte (directory bit, R from the owner's write permission,
@@ -96,7 +104,7 @@ private:
 // Free bytes of the file system that holds the directory.
 [[nodiscard]] int dos_dir_free_bytes(const DosDir& dir, uint64_t& bytes);
 
-// The services from here to dos_attr_at may run on a walk's worker threads
+// The services from here to dos_dir_open_ahead may run on a walk's worker threads
 // (they touch no state of the program).
 //
 // An entry of the directory, not followed. A name that is not there is
@@ -110,6 +118,23 @@ private:
 // with_hsa; a link gives the defaults for its name).
 [[nodiscard]] uint8_t dos_attr_at(const DosDir& dir, const std::string& name, const DosStat& st,
                                   bool with_hsa);
+// A subdirectory opened ahead of the walk that will enter it, and what it
+// was when opened (result: 0, or the error of the open; -1 not tried).
+struct DosDirAhead {
+    DosDir dir;
+    DosStat st;
+    int result = -1;
+    std::shared_ptr<dosi::DirTable> listing;   // its names, when read ahead too
+    // What the look at its name on entry found (for the listing's check
+    // that the folder is unchanged).
+    bool looked = false;
+    int64_t looked_mtime_ns = 0, looked_size = 0;
+    uint64_t looked_nlink = 0;
+};
+// Opens the subdirectory name of parent ahead, without following a link,
+// and with_listing reads its names as well.
+[[nodiscard]] int dos_dir_open_ahead(const DosDir& parent, const std::string& name, bool with_listing,
+                                     DosDirAhead& ahead);
 // Sets R/H/S/A of an entry that is not a link: clearing R gives the write
 // bit back before the stored bits are written, setting R writes them first,
 // so an ordinary owner can do both. Where the file system keeps no stored
@@ -153,6 +178,7 @@ public:
 
 private:
     friend int dos_dir_list(const DosDir&, DosListing&);
+    friend int dos_dir_list_from(const DosDir&, DosDirAhead&, DosListing&);
     friend int dos_listing_changed(const DosDir&, const DosListing&);
     std::shared_ptr<const dosi::DirTable> table_;
 };
@@ -160,6 +186,9 @@ private:
 // Reads the listing of the directory (from its start). A directory that
 // may be searched but not read has no listing: DOS_ACCESS_DENIED.
 [[nodiscard]] int dos_dir_list(const DosDir& dir, DosListing& listing);
+// The same for a directory dos_dir_open_at_from took from ahead: the names
+// read ahead serve while the directory is unchanged since.
+[[nodiscard]] int dos_dir_list_from(const DosDir& dir, DosDirAhead& ahead, DosListing& listing);
 // 0 while the directory still matches the listing, 1 when it changed, or a
 // negated DOS error when it cannot be examined.
 [[nodiscard]] int dos_listing_changed(const DosDir& dir, const DosListing& listing);

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -233,6 +234,66 @@ int dos_dir_open_at(const DosDir& parent, const std::string& name, DosDir& dir) 
     return 0;
 }
 
+// What the entry name of parent is now, as the host knows it: the name is
+// looked up afresh and the attributes that came with the answer are taken
+// without asking for them again (one request fewer on a network).
+static bool identity_at(const DosDir& parent, const std::string& name, struct stat& st) {
+    struct statx sx;
+    if (statx(parent.fd(), name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &sx) != 0)
+        return false;
+    st = {};
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    st.st_nlink = sx.stx_nlink;
+    st.st_size = off_t(sx.stx_size);
+    st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+    st.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+    return true;
+}
+
+int dos_dir_open_ahead(const DosDir& parent, const std::string& name, bool with_listing,
+                       DosDirAhead& ahead) {
+    ahead.dir.close();
+    ahead.listing = nullptr;
+    if (!parent.is_open()) return ahead.result = DOS_INVALID_HANDLE;
+    const int fd = open_dir(parent.fd(), name.c_str(), O_NOFOLLOW);
+    if (fd < 0) return ahead.result = dir_open_error(errno);
+    struct stat s;
+    if (fstat(fd, &s) != 0) {
+        ahead.result = errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+        close(fd);
+        return ahead.result;
+    }
+    fill_stat(s, ahead.st);
+    if (with_listing) ahead.listing = read_table_ahead(fd, s);
+    ahead.dir.adopt(fd, join_host(parent.host(), name), parent.read_only());
+    return ahead.result = 0;
+}
+
+int dos_dir_open_at_from(const DosDir& parent, const std::string& name, DosDirAhead& ahead,
+                         const DosStat* now, DosDir& dir) {
+    struct stat s;
+    DosStat looked;
+    ahead.looked = false;
+    if (now == nullptr && ahead.result == 0 && identity_at(parent, name, s)) {
+        fill_stat(s, looked);
+        now = &looked;
+        ahead.looked = true;
+        ahead.looked_mtime_ns = int64_t(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+        ahead.looked_size = int64_t(s.st_size);
+        ahead.looked_nlink = uint64_t(s.st_nlink);
+    }
+    if (ahead.result != 0 || faults_set() || now == nullptr || now->kind != DosKind::directory ||
+        !same_file(*now, ahead.st)) {
+        ahead.listing = nullptr;
+        return dos_dir_open_at(parent, name, dir);
+    }
+    dir = std::move(ahead.dir);
+    ahead.result = -1;
+    return 0;
+}
+
 int dos_dir_stat(const DosDir& dir, DosStat& st) {
     struct stat s;
     if (!dir.is_open()) return DOS_INVALID_HANDLE;
@@ -440,6 +501,29 @@ int dos_dir_list(const DosDir& dir, DosListing& listing) {
     if ((fcntl(dir.fd(), F_GETFL) & O_PATH) != 0) return DOS_ACCESS_DENIED;
     int error = 0;
     std::shared_ptr<DirTable> t = dir_table_fd(dir.fd(), error);
+    if (!t) return error != 0 ? error : DOS_PATH_NOT_FOUND;
+    listing.table_ = std::move(t);
+    return 0;
+}
+
+int dos_dir_list_from(const DosDir& dir, DosDirAhead& ahead, DosListing& listing) {
+    if (!ahead.listing) return dos_dir_list(dir, listing);
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    struct stat s = {};
+    if (ahead.looked) {
+        s.st_dev = dev_t(ahead.st.dev);
+        s.st_ino = ino_t(ahead.st.ino);
+        s.st_mode = S_IFDIR | ahead.st.mode;
+        s.st_mtim.tv_sec = ahead.looked_mtime_ns / 1000000000;
+        s.st_mtim.tv_nsec = ahead.looked_mtime_ns % 1000000000;
+        s.st_size = off_t(ahead.looked_size);
+        s.st_nlink = nlink_t(ahead.looked_nlink);
+    } else if (fstat(dir.fd(), &s) != 0) {
+        return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
+    }
+    int error = 0;
+    std::shared_ptr<DirTable> t = dir_table_fd_ahead(dir.fd(), s, ahead.listing, error);
+    ahead.listing = nullptr;
     if (!t) return error != 0 ? error : DOS_PATH_NOT_FOUND;
     listing.table_ = std::move(t);
     return 0;

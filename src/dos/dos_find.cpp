@@ -1,6 +1,7 @@
 // Directory listings: the cache of each directory's sorted names and 8.3
 // names, and find first / find next over it.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -99,7 +100,7 @@ bool still_same(const DirTable& t, const struct stat& st) {
 // reading that fails part way (or a descriptor that cannot be read, as one
 // opened only to search the directory) gives no table: names missing from a
 // listing would pass for a folder emptier than it is.
-uint64_t listing_reads = 0;
+std::atomic<uint64_t> listing_reads{0};
 
 std::shared_ptr<DirTable> read_table(int fd, const struct stat& st, const DirTable* previous,
                                      int& error) {
@@ -119,7 +120,8 @@ std::shared_ptr<DirTable> read_table(int fd, const struct stat& st, const DirTab
         uint32_t at, size;
         uint8_t type;
     };
-    static std::vector<char> buffer(256 * 1024);
+    // One per thread: a walk reads listings ahead on the pool.
+    thread_local std::vector<char> buffer(256 * 1024);
     std::string block;
     std::vector<Name> read;
     for (;;) {
@@ -587,6 +589,26 @@ std::shared_ptr<DirTable> dir_table_fd(int fd, int& error) {
     if (fstat(fd, &st) != 0) {
         error = errno_to_dos(errno, DOS_PATH_NOT_FOUND);
         return nullptr;
+    }
+    return table_for(std::string(), st, fd, error);
+}
+
+std::shared_ptr<DirTable> read_table_ahead(int fd, const struct stat& st) {
+    // A reading that fails gives none: the walk reads the folder itself on
+    // entry and meets the failure there.
+    int error = 0;
+    return read_table(fd, st, nullptr, error);
+}
+
+std::shared_ptr<DirTable> dir_table_fd_ahead(int fd, const struct stat& st, const std::shared_ptr<DirTable>& ahead,
+                                             int& error) {
+    // Taken only where no earlier reading gives the names their 8.3 aliases.
+    if (ahead && cache.find(Key{st.st_dev, st.st_ino}) == cache.end() && still_same(*ahead, st)) {
+        ahead->used = ++use_clock;
+        cache[Key{ahead->dev, ahead->ino}] = ahead;
+        cached_names += ahead->host.size();
+        evict();
+        return ahead;
     }
     return table_for(std::string(), st, fd, error);
 }

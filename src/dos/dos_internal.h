@@ -85,6 +85,12 @@ void table_used(const TableKey& key);
 // The table of the directory open as fd (read from its start when missing
 // or changed), and whether it changed since (as table_changed).
 std::shared_ptr<DirTable> dir_table_fd(int fd, int& error);
+// The names of the directory open as fd read on a worker, for the cache to
+// take later (dir_table_fd_ahead) while the directory is unchanged.
+std::shared_ptr<DirTable> read_table_ahead(int fd, const struct stat& st);
+// st: the directory as it is now.
+std::shared_ptr<DirTable> dir_table_fd_ahead(int fd, const struct stat& st, const std::shared_ptr<DirTable>& ahead,
+                                             int& error);
 int table_changed_fd(const DirTable& t, int fd);
 // Listings read from the host so far.
 uint64_t listings_read();

@@ -28,6 +28,9 @@
 // running ahead is left when the walk reads its directory again or goes
 // up: a queued one never starts, a running one ends on its own (it holds
 // its directory open until then), so a stop never waits for the host.
+// There the subfolders of the first levels are opened ahead as well; the
+// walk takes such a folder when it enters it only while its name still
+// leads to that very folder (dos_dir_open_at_from).
 #include "fileops/walk.h"
 
 #include <deque>
@@ -46,9 +49,15 @@ namespace {
 struct Examined {
     int result = 0;
     WalkEntry e;
+    DosDirAhead sub;   // a folder, opened ahead
 };
+
+// Levels whose subfolders are opened ahead: each holds at most
+// DOS_IN_FLIGHT of them open, so the descriptors stay few.
+constexpr int OPEN_AHEAD_LEVELS = 8;
 struct Ahead {
     size_t index = 0;
+    bool opens = false;   // opens a folder (out->sub) rather than examining an entry
     std::shared_ptr<Examined> out;
     std::shared_ptr<InFlightPool::Job> job;
 };
@@ -62,6 +71,8 @@ struct Level {
     int read = 0;             // entries handed out
     std::unordered_set<std::string> seen;   // consuming: names of earlier readings
     InFlightPool* pool = nullptr; // examinations run ahead (nullptr: one at a time)
+    bool open_ahead = false;      // and its subfolders opened ahead
+    std::shared_ptr<Ahead> reached;   // the folder the walk is at, when opened ahead
     std::deque<std::shared_ptr<Ahead>> ahead;   // in listing order
     size_t issued_to = 0;     // positions below it were considered for running ahead
 
@@ -69,8 +80,15 @@ struct Level {
     Level(Level&&) = default;
     Level& operator=(Level&&) = delete;
     ~Level() { drop_ahead(); }
+    void forget_reached()
+    {
+        if (reached != nullptr)
+            pool->leave(reached->job);
+        reached = nullptr;
+    }
     void drop_ahead()
     {
+        forget_reached();
         for (const auto& a : ahead)
             pool->leave(a->job);
         ahead.clear();
@@ -167,16 +185,22 @@ void run_ahead(Level& l, WalkDetail detail)
         l.issued_to = l.pos;
     while (l.ahead.size() < size_t(DOS_IN_FLIGHT) && l.issued_to < l.list.size()) {
         const size_t i = l.issued_to++;
-        if (passed_over(l, i) || !stat_needed(detail, l.list.kind(i)))
+        const DosKind kind = l.list.kind(i);
+        const bool opens = l.open_ahead && kind == DosKind::directory;
+        if (passed_over(l, i) || !(opens || stat_needed(detail, kind)))
             continue;
         auto a = std::make_shared<Ahead>();
         a->index = i;
+        a->opens = opens;
         a->out = std::make_shared<Examined>();
         a->job = std::make_shared<InFlightPool::Job>();
-        a->job->work = [out = a->out, dir = l.dir, host = l.list.host(i), alias = l.list.alias(i),
-                        kind = l.list.kind(i), detail] {
-            out->result = examine(*dir, host, alias, kind, detail, out->e);
-        };
+        if (opens)
+            a->job->work = [out = a->out, dir = l.dir, host = l.list.host(i)] {
+                (void)dos_dir_open_ahead(*dir, host, true, out->sub);
+            };
+        else
+            a->job->work = [out = a->out, dir = l.dir, host = l.list.host(i), alias = l.list.alias(i), kind,
+                            detail] { out->result = examine(*dir, host, alias, kind, detail, out->e); };
         l.ahead.push_back(a);
         l.pool->submit(a->job);
     }
@@ -186,6 +210,7 @@ void run_ahead(Level& l, WalkDetail detail)
 // it is there, else here.
 int examine_entry(Level& l, size_t i, WalkDetail detail, WalkEntry& e)
 {
+    l.forget_reached();
     while (!l.ahead.empty() && l.ahead.front()->index < i) {
         l.pool->leave(l.ahead.front()->job);
         l.ahead.pop_front();
@@ -193,12 +218,18 @@ int examine_entry(Level& l, size_t i, WalkDetail detail, WalkEntry& e)
     if (!l.ahead.empty() && l.ahead.front()->index == i) {
         std::shared_ptr<Ahead> a = std::move(l.ahead.front());
         l.ahead.pop_front();
-        l.pool->wait(a->job);
-        // A folder is looked at again as the walk reaches it: one that
-        // vanished or turned into a link meanwhile is met as it is now.
-        if (a->out->result != 0 || a->out->e.kind != DosKind::directory) {
-            e = std::move(a->out->e);
-            return a->out->result;
+        if (a->opens) {
+            // A folder: examined now, and entered through what was opened
+            // ahead only while it is still the folder examined.
+            l.reached = std::move(a);
+        } else {
+            l.pool->wait(a->job);
+            // A folder is looked at again as the walk reaches it: one that
+            // vanished or turned into a link meanwhile is met as it is now.
+            if (a->out->result != 0 || a->out->e.kind != DosKind::directory) {
+                e = std::move(a->out->e);
+                return a->out->result;
+            }
         }
     }
     return examine(*l.dir, l.list.host(i), l.list.alias(i), l.list.kind(i), detail, e);
@@ -242,6 +273,27 @@ bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& e
     }
 }
 
+// A level's directory just opened (result opened): its listing read.
+int list_opened(int opened, Level& l)
+{
+    return opened != 0 ? opened : relist(l, false);
+}
+
+// Opens and lists the subfolder the walk reached (e) in parent, through
+// what was opened and read ahead for it when there is that.
+int open_subfolder(Level& parent_level, const DosDir& parent, const WalkEntry& e, Level& l)
+{
+    std::shared_ptr<Ahead> a = std::move(parent_level.reached);
+    if (a == nullptr)
+        return list_opened(dos_dir_open_at(parent, e.long_name, *l.dir), l);
+    parent_level.pool->wait(a->job);
+    DosDirAhead& sub = a->out->sub;
+    if (int r = dos_dir_open_at_from(parent, e.long_name, sub, e.examined ? &e.st : nullptr, *l.dir); r != 0)
+        return r;
+    l.pos = 0;
+    return dos_dir_list_from(*l.dir, sub, l.list);
+}
+
 template <class Fn, class... Args>
 WalkStep step(const Fn& fn, const Args&... args)
 {
@@ -278,9 +330,11 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
                 return WalkResult::stopped;
             levels.emplace_back();
             Level& l = levels.back();
-            const int opened = d.parent == nullptr ? dos_dir_open(start, *l.dir, true)
-                                                   : dos_dir_open_at(*d.parent, d.name, *l.dir);
-            if (opened != 0 || relist(l, false) != 0)
+            const int opened = d.parent == nullptr ? list_opened(dos_dir_open(start, *l.dir, true), l)
+                               : levels.size() == 1
+                                   ? list_opened(dos_dir_open_at(*d.parent, d.name, *l.dir), l)
+                                   : open_subfolder(levels[levels.size() - 2], *d.parent, e, l);
+            if (opened != 0)
                 return WalkResult::open_failed;
             l.name = d.name;
             if (!pool_decided) {
@@ -289,6 +343,7 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
                     pool = &dos_in_flight_pool();
             }
             l.pool = pool;
+            l.open_ahead = pool != nullptr && int(levels.size()) <= OPEN_AHEAD_LEVELS;
             d.dir = l.dir.get();
             if (step(steps.opened, d) == WalkStep::stop)
                 return WalkResult::stopped;
