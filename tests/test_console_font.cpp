@@ -176,11 +176,7 @@ struct ConsoleFontTest : ::testing::Test {
     TempDir dir;
     void SetUp() override
     {
-        plat_options = PlatformOptions{};
-        plat_options.headless = true;
-        screen_connect_platform();
-        plat_init();
-        headless_set_script("", "");
+        start_headless_platform();
         plat_set_mode(0x03);
     }
     void TearDown() override

@@ -25,10 +25,7 @@ struct TerminalTest : ::testing::Test {
 
     void SetUp() override
     {
-        plat_options = PlatformOptions{};
-        plat_options.headless = true;
-        screen_connect_platform();
-        plat_init();
+        start_headless_platform();
         quiet();
         plat_set_mode(0x03);
     }

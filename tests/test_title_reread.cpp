@@ -23,12 +23,7 @@ namespace {
 struct Title : ::testing::Test {
     void SetUp() override
     {
-        plat_options = PlatformOptions{};
-        plat_options.headless = true;
-        screen_connect_platform();
-        plat_init();
-        headless_set_script("", "");
-        plat.close_requested = false;
+        start_headless_platform();
         plat.title = START_TITLE;
         panels[1].path = "C:\\WORK";
         panels[2].path = "D:\\";

@@ -155,12 +155,7 @@ struct TerminalWheel : ::testing::Test {
 
     void SetUp() override
     {
-        plat_options = PlatformOptions{};
-        plat_options.headless = true;
-        screen_connect_platform();
-        plat_init();
-        headless_set_script("", "");
-        plat.close_requested = false;
+        start_headless_platform();
         plat_set_mode(0x03);
     }
     void TearDown() override

@@ -87,17 +87,22 @@ void InFlightPool::submit(const std::shared_ptr<Job>& job)
         wake_.notify_one();
 }
 
+void InFlightPool::run(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Job>& job)
+{
+    job->state = Job::State::running;
+    lock.unlock();
+    job->work();
+    job->work = nullptr;
+    lock.lock();
+    job->state = Job::State::done;
+}
+
 void InFlightPool::wait(const std::shared_ptr<Job>& job)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (job->state == Job::State::queued) {
         // Not taken yet: run it here rather than wait behind the others.
-        job->state = Job::State::running;
-        lock.unlock();
-        job->work();
-        job->work = nullptr;
-        lock.lock();
-        job->state = Job::State::done;
+        run(lock, job);
         // Still in the queue: a worker passes over what is not queued.
         return;
     }
@@ -141,12 +146,7 @@ void InFlightPool::work()
         }
         std::shared_ptr<Job> job = std::move(queue_.front());
         queue_.pop_front();
-        job->state = Job::State::running;
-        lock.unlock();
-        job->work();
-        job->work = nullptr;
-        lock.lock();
-        job->state = Job::State::done;
+        run(lock, job);
         finished_.notify_all();
     }
 }

@@ -59,6 +59,8 @@ public:
 
 private:
     void work();
+    // Runs a job taken out of the queue with the lock let go meanwhile.
+    static void run(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Job>& job);
 
     int max_threads_;
     std::mutex mutex_;

@@ -12,7 +12,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/backend.h"
 #include "screen/pcx.h"
+#include "screen/screen.h"
 
 extern char** environ;
 
@@ -204,4 +206,14 @@ RunResult run_bare(const std::string& dir, const std::vector<std::string>& optio
         env.push_back(k.data());
     env.push_back(nullptr);
     return spawn(args, env.data(), dir + "/output.txt");
+}
+
+void start_headless_platform()
+{
+    plat_options = PlatformOptions{};
+    plat_options.headless = true;
+    screen_connect_platform();
+    plat_init();
+    headless_set_script("", "");
+    plat.close_requested = false;
 }

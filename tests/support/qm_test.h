@@ -53,3 +53,8 @@ RunResult run_bare(const std::string& dir, const std::vector<std::string>& optio
 
 void write_file(const std::string& path, const std::string& data);
 std::string read_file(const std::string& path);
+
+// The platform layer started in this process, headless, with an empty
+// script and no close pending: for tests that drive the platform itself
+// (the console, the wheel, the title).
+void start_headless_platform();
