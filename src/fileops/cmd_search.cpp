@@ -228,8 +228,8 @@ void run_search(Search& s)
             break;
         if (kind == 'D' || kind == 'd') {
             const std::string dir = dos_join(p.path, path_name(name));
-            DosEntry self;
-            if (dos_stat(dir, self) == 0 && self.is_symlink)
+            bool link = false;
+            if (dos_is_symlink(dir, link) == 0 && link)
                 continue;
             search_tree(s, dir);
         } else if (kind == 'F' || kind == 'f') {
