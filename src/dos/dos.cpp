@@ -452,6 +452,7 @@ int resolve(std::string_view path, Resolved& r, bool allow_wild, std::vector<Tab
         i = j;
     }
     bool last_found = true;
+    bool last_looked_up = false;
     std::string dir = host_of(*s, comps, comps.size());
     for (size_t k = 0; k < parts.size(); ++k) {
         std::string_view part = parts[k];
@@ -487,6 +488,7 @@ int resolve(std::string_view path, Resolved& r, bool allow_wild, std::vector<Tab
             root_seen = true;
         }
         if (found == nullptr && !last) return DOS_PATH_NOT_FOUND;
+        last_looked_up = last && t != nullptr;
         comps.push_back(found != nullptr ? *found : std::string(part));
         last_found = found != nullptr;
         dir = join_host(dir, comps.back());
@@ -496,6 +498,7 @@ int resolve(std::string_view path, Resolved& r, bool allow_wild, std::vector<Tab
     r.host = host_of(*s, comps, comps.size());
     r.is_root = comps.empty();
     r.known_dir = r.is_root;
+    r.parent_current = last_looked_up && !r.is_root;
     r.parent = r.is_root ? "" : host_of(*s, comps, comps.size() - 1);
     r.last = r.is_root ? "" : comps.back();
     r.found = last_found && !fault_vanished(r.host);

@@ -189,7 +189,7 @@ int create_file(std::string_view path, bool must_be_new, int& handle) {
     }
     // O_EXCL: a name that appeared meanwhile (a link too) is never opened.
     const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    const bool current = table_current(r.parent);
+    const bool current = r.parent_current || table_current(r.parent);
     int fd = open(r.host.c_str(), flags, 0666);
     if (fd < 0) {
         if (errno == EEXIST) return must_be_new ? DOS_FILE_EXISTS : DOS_ACCESS_DENIED;
@@ -402,7 +402,7 @@ int dos_mkdir(std::string_view path) {
     Resolved r;
     if (int e = resolve_for_write(path, r); e != 0) return e;
     if (r.is_root || r.found) return DOS_ACCESS_DENIED;
-    const bool current = table_current(r.parent);
+    const bool current = r.parent_current || table_current(r.parent);
     if (mkdir(r.host.c_str(), 0777) != 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
     table_changed_by_us(r.parent, current, nullptr, &r.last);
     return 0;
@@ -415,7 +415,7 @@ int dos_rmdir(std::string_view path) {
     struct stat st;
     if (!r.found || lstat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DOS_PATH_NOT_FOUND;
     if (is_current_dir_of_a_drive(r.host)) return DOS_CURRENT_DIRECTORY;
-    const bool current = table_current(r.parent);
+    const bool current = r.parent_current || table_current(r.parent);
     if (rmdir(r.host.c_str()) != 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
     table_changed_by_us(r.parent, current, &r.last, nullptr);
     return 0;
@@ -434,7 +434,7 @@ int dos_unlink(std::string_view path) {
     if (S_ISDIR(st.st_mode)) return DOS_ACCESS_DENIED;
     if (!S_ISLNK(st.st_mode) && (read_only_mode(st) || handle_open_on(st.st_dev, st.st_ino)))
         return DOS_ACCESS_DENIED;
-    const bool current = table_current(r.parent);
+    const bool current = r.parent_current || table_current(r.parent);
     if (unlink(r.host.c_str()) != 0) return errno_to_dos(errno, DOS_FILE_NOT_FOUND);
     table_changed_by_us(r.parent, current, &r.last, nullptr);
     return 0;
@@ -556,7 +556,7 @@ int dos_make_link(std::string_view target, std::string_view path) {
     Resolved r;
     if (int e = resolve_for_write(path, r); e != 0) return e;
     if (r.is_root || r.found) return DOS_ACCESS_DENIED;
-    const bool current = table_current(r.parent);
+    const bool current = r.parent_current || table_current(r.parent);
     if (symlink(std::string(target).c_str(), r.host.c_str()) != 0)
         return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
     table_changed_by_us(r.parent, current, nullptr, &r.last);
