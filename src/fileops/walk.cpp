@@ -125,7 +125,9 @@ bool passed_over(const Level& l, size_t i);
 // A counting walk that looks at nothing but names looks at a folder opened
 // ahead only as it enters it. When that folder is the next entry of a level
 // the walk returns to, the look goes out beside the level's own check: no
-// entry, and no step of a file, comes between the two.
+// entry comes between the look and the entering, only the level's opened
+// and before-entry steps, which change nothing in the tree being counted.
+// A change before the check shows there and drops the look with the listing.
 void look_at_next_folder(Level& l, WalkDetail detail)
 {
     if (l.pool == nullptr || detail != WalkDetail::names)
