@@ -166,6 +166,55 @@ TEST(DosDrives, MapOptionsAndReadiness) {
     EXPECT_EQ(dos_drive_status('G'), 3);
 }
 
+// A drive whose folder went away (or is a file now) is not ready, whatever
+// the path asks for; one whose current folder went away is there.
+TEST(DosDrives, AGoneFolderIsNotReadyWhateverThePath) {
+    DosTree t;
+    t.file("drive/sub/deep/f.txt", "f");
+    ASSERT_EQ(dos_map_drive("E=" + t.host("drive")), 0);
+    ASSERT_EQ(dos_chdir("E:\\SUB\\DEEP"), 0);
+    const char* paths[] = {"E:\\", "E:", "E:\\SUB", "E:\\SUB\\DEEP\\F.TXT", "E:\\NEW.TXT",
+                           "E:F.TXT", "E:..\\X", "E:\\*.*", "E:\\BAD\x01NAME"};
+    auto check = [&](const char* why, int want_at_root) {
+        for (const char* p : paths) {
+            std::string host;
+            EXPECT_EQ(dos_resolve(p, host), want_at_root) << why << " " << p;
+        }
+        bool link = false;
+        EXPECT_EQ(dos_is_symlink("E:\\SUB", link), want_at_root) << why;
+        EXPECT_EQ(dos_chdir("E:\\SUB"), want_at_root) << why;
+        DosFind f;
+        EXPECT_EQ(dos_find_first("E:\\*.*", 0x16, f), want_at_root) << why;
+        EXPECT_EQ(dos_set_drive('E'), 1) << why;
+        EXPECT_EQ(dos_get_drive(), 'C') << why;
+    };
+    std::filesystem::rename(t.host("drive"), t.host("away"));
+    check("gone", DOS_NOT_READY);
+    t.file("drive", "now a file");
+    check("a file", DOS_NOT_READY);
+
+    // The folder back without its current folder: relative paths fail there,
+    // the rest resolve, and the drive starts again at its root.
+    std::filesystem::remove(t.host("drive"));
+    t.dir("drive");
+    std::string host;
+    EXPECT_EQ(dos_resolve("E:F.TXT", host), DOS_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_resolve("E:\\NEW.TXT", host), 0);
+    EXPECT_EQ(dos_resolve("E:\\", host), 0);
+    EXPECT_EQ(host, t.host("drive"));
+    EXPECT_EQ(dos_set_drive('E'), 0);
+    std::string cwd;
+    EXPECT_EQ(dos_getcwd('E', cwd), 0);
+    EXPECT_EQ(cwd, "E:\\");
+    bool link = true;
+    EXPECT_EQ(dos_is_symlink("E:\\", link), 0);
+    EXPECT_FALSE(link);
+    t.link(t.host("drive"), "drive/back");
+    EXPECT_EQ(dos_is_symlink("E:\\BACK", link), 0);
+    EXPECT_TRUE(link);
+    EXPECT_EQ(dos_is_symlink("E:\\NONE", link), DOS_FILE_NOT_FOUND);
+}
+
 TEST(DosDrives, DriveFileAndStartDirectory) {
     DosTree t;
     t.dir("work/deep");

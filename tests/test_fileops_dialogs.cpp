@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/commands.h"
 #include "drives/drive_info.h"
@@ -16,6 +17,7 @@
 #include "fileops/dir_size.h"
 #include "fileops/name_entry.h"
 #include "fileops/search.h"
+#include "launch/reader.h"
 #include "fileops/selection_list.h"
 #include "test_fileops_fixture.h"
 
@@ -650,6 +652,54 @@ TEST_F(Dialogs, SearchWithHitsShowsTheReport)
     EXPECT_EQ(line(6), "Searched 4 files and 2 dirs. Hits: 3");
     EXPECT_EQ(status(), "Scanned 4 files and 2 dirs -> Result: 3 hits.");
     EXPECT_FALSE(c.exists("vizar.tmp"));
+}
+
+// The report is gathered and written in large pieces: a long one arrives
+// whole and in order, and a write that fails, at the start or part way
+// through a long report, is the write error.
+TEST_F(Dialogs, SearchReportLongOrNotWritten)
+{
+    const int files = 3000;   // a report of well over 64 KB
+    for (int i = 0; i < files; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "MANY/read%04d.txt", i);
+        c.file(name, "r");
+    }
+    const std::string full = "Scanned 3000 files and 1 dirs -> Result: 3000 hits.";
+    const std::string write_error = "Error: Write error C:\\vizar.tmp! Out of free space?";
+    struct Case {
+        uint64_t disk_full_after;   // 0: no fault
+        std::string status, first_line, last_hit;
+    } cases[] = {
+        {0, full, "Search READ* results:", "C:\\MANY - read2999.txt"},
+        {10, write_error, "Search REA", ""},
+        {70000, write_error, "Search READ* results:", ""},
+    };
+    for (const Case& k : cases) {
+        dos_clear_faults();
+        if (k.disk_full_after != 0)
+            dos_inject_fault(DOS_FAULT_DISK_FULL, k.disk_full_after, "vizar");
+        show(2, "D:\\");
+        show(1, "C:\\");
+        script("wait 1\ntype read*\nkey enter\nwait 3\nscreenshot top.pcx\nkey end\nwait 2\n"
+               "screenshot end.pcx\nkey esc\n");
+        search_files();
+        dos_clear_faults();
+        EXPECT_EQ(status(), k.status) << k.disk_full_after;
+        auto line = [&](const Picture& p, int row) {
+            std::string t = read_text(p, 5, 23 + 12 * row, 50, PANEL_PAPER);
+            return t.erase(t.find_last_not_of(' ') + 1);
+        };
+        EXPECT_EQ(line(shot("top.pcx"), 0), k.first_line) << k.disk_full_after;
+        if (!k.last_hit.empty()) {
+            // 3,000 hits after the two lines of the head, then the three of the tail.
+            const Picture end = shot("end.pcx");
+            EXPECT_EQ(line(end, READER_ROWS - 4), k.last_hit);
+            EXPECT_EQ(line(end, READER_ROWS - 2), "Searched 3000 files and 1 dirs. Hits: 3000");
+            EXPECT_EQ(read_text(end, 272, 444, 19, PAPER), "Position: 2971/3005");
+        }
+        EXPECT_FALSE(c.exists("vizar.tmp"));
+    }
 }
 
 TEST_F(Dialogs, SearchWithoutHitsAndCancelled)

@@ -41,10 +41,10 @@ struct ReaderTest : PanelScreen {
     Picture shot;
 
     // Where each line starts, and the end, as the index finds them going
-    // down the file and up; the index starts with `stride` and keeps at most
-    // `limit` offsets.
+    // down the file and up; the index starts with `stride`, keeps at most
+    // `limit` offsets and at most `hold` bytes of the file in memory.
     std::vector<uint64_t> table_of(const std::string& data, uint64_t stride = LineIndex::FIRST_STRIDE,
-                                   size_t limit = LineIndex::DEFAULT_LIMIT)
+                                   size_t limit = LineIndex::DEFAULT_LIMIT, size_t hold = LineIndex::DEFAULT_HOLD)
     {
         tree.file("t.txt", data);
         int h = -1;
@@ -52,8 +52,11 @@ struct ReaderTest : PanelScreen {
         LineIndex index;
         index.stride = stride;
         index.limit = limit;
+        index.hold_limit = hold;
         EXPECT_EQ(index_lines(h, index), DOS_OK);
         EXPECT_LE(index.starts.size(), limit);
+        EXPECT_EQ(index.held, data.size() <= hold);
+        EXPECT_LE(index.text.size(), hold);
         std::vector<uint64_t> t, backwards;
         for (int64_t k = 0; k <= index.count; k++)
             t.push_back(line_start(h, index, k));
@@ -110,11 +113,14 @@ TEST_F(ReaderTest, LineTable)
         {std::string(5000, 'x') + "\nab\n", {0, 1999, 3998, 5001, 5004}},
     };
     // Every way of keeping offsets finds the same lines: each one kept, a
-    // few kept and thinned while counting, the usual stride.
+    // few kept and thinned while counting, the usual stride; each with the
+    // file held in memory and read again.
     const std::pair<uint64_t, size_t> indexes[] = {{1, 1 << 20}, {1, 2}, {2, 4}, {64, 1 << 20}};
     for (const Case& c : cases)
         for (auto [stride, limit] : indexes)
-            EXPECT_EQ(table_of(c.data, stride, limit), c.table) << c.data.size() << " " << stride << "/" << limit;
+            for (size_t hold : {LineIndex::DEFAULT_HOLD, size_t(0)})
+                EXPECT_EQ(table_of(c.data, stride, limit, hold), c.table)
+                    << c.data.size() << " " << stride << "/" << limit << " hold " << hold;
 }
 
 TEST_F(ReaderTest, LineTableOverChunkBoundaries)
@@ -131,6 +137,9 @@ TEST_F(ReaderTest, LineTableOverChunkBoundaries)
     EXPECT_EQ(table_of(data), reference);
     EXPECT_EQ(table_of(data, 1, 6), reference);
     EXPECT_EQ(table_of(data, 4, 1000), reference);
+    // Too large to hold: given up part way through the counting.
+    EXPECT_EQ(table_of(data, 64, LineIndex::DEFAULT_LIMIT, 1'000'000), reference);
+    EXPECT_EQ(table_of(data, 4, 1000, 0), reference);
 }
 
 // A file of line feeds only is the most offsets per byte: the index stays
@@ -175,9 +184,12 @@ TEST_F(ReaderTest, ShownLine)
     ASSERT_EQ(table_of(data).size(), 6u);
     int h = -1;
     ASSERT_EQ(dos_open("C:\\T.TXT", DOS_READ, h), DOS_OK);
-    for (uint64_t stride : {1, 2, 64}) {
+    const std::pair<uint64_t, size_t> indexes[] = {{1, LineIndex::DEFAULT_HOLD}, {2, LineIndex::DEFAULT_HOLD},
+                                                   {64, LineIndex::DEFAULT_HOLD}, {1, 0}, {64, 0}};
+    for (auto [stride, hold] : indexes) {
         LineIndex t;
         t.stride = stride;
+        t.hold_limit = hold;
         ASSERT_EQ(index_lines(h, t), DOS_OK);
         EXPECT_EQ(reader_line(h, t, 0), std::string(79, 'a'));
         EXPECT_EQ(reader_line(h, t, 1), "ab\tc");
@@ -188,6 +200,13 @@ TEST_F(ReaderTest, ShownLine)
         uint64_t position = 0;
         ASSERT_EQ(dos_seek(h, 0, DOS_SEEK_SET, position), DOS_OK);
     }
+    // A file held in memory shows the lines it was counted with, whatever
+    // it holds afterwards: it is not read again.
+    LineIndex held;
+    ASSERT_EQ(index_lines(h, held), DOS_OK);
+    tree.file("t.txt", std::string(data.size(), '-'));
+    EXPECT_EQ(reader_line(h, held, 1), "ab\tc");
+    EXPECT_EQ(reader_line(h, held, 4), "last");
     dos_close(h);
 }
 

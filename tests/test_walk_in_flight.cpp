@@ -274,6 +274,64 @@ TEST_F(InFlight, AFolderChangedMidWalkIsMetAsItIsThen) {
     }
 }
 
+// The same when the change comes while the walk is inside the folder before
+// it (deep in it, or at its last file): the walk comes back up, reads the
+// changed listing again, and the next folder is met as it is then (a link
+// as a link); a folder that only gained a file is entered with it.
+TEST_F(InFlight, AFolderChangedWhileTheWalkIsInTheOneBeforeIt) {
+    enum class Change { to_link, to_other_folder, gains_a_file };
+    struct Case {
+        const char* what;
+        Change change;
+        bool visits_folder, sees_inside, sees_other;
+    };
+    const Case cases[] = {
+        {"becomes a link", Change::to_link, true, false, false},
+        {"another folder", Change::to_other_folder, false, false, true},
+        {"gains a file", Change::gains_a_file, false, true, true},
+    };
+    for (const Case& c : cases) {
+        for (const char* at : {"d3.txt", "y9.txt"}) {
+            for (DosInFlight mode : {DosInFlight::never, DosInFlight::always}) {
+                DosTree t;
+                for (int f = 0; f < 10; f++) {
+                    t.file("top/y/y" + std::to_string(f) + ".txt", "y");
+                    t.file("top/y/deep/d" + std::to_string(f) + ".txt", "d");
+                }
+                t.file("top/z/inside.txt", "secret");
+                t.dir("elsewhere");
+                dos_set_in_flight(mode);
+                Trace trace(WalkDetail::names);
+                auto file = trace.steps.file;
+                trace.steps.file = [&](const WalkDir& d, const WalkEntry& e) {
+                    if (e.long_name == at) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        if (c.change == Change::gains_a_file) {
+                            t.file("top/z/other.txt", "o");
+                            return file(d, e);
+                        }
+                        std::filesystem::rename(t.host("top/z"), t.host("elsewhere/z"));
+                        if (c.change == Change::to_link)
+                            t.link(t.host("elsewhere/z"), "top/z");
+                        else
+                            t.file("top/z/other.txt", "o");
+                    }
+                    return file(d, e);
+                };
+                const std::string why = std::string(c.what) + " at " + at + " pool " +
+                                        std::to_string(mode == DosInFlight::always);
+                EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, trace.steps), WalkResult::done) << why;
+                EXPECT_EQ(trace.log.find("file Z z") != std::string::npos, c.visits_folder) << why << "\n"
+                                                                                               << trace.log;
+                EXPECT_EQ(trace.log.find("INSIDE.TXT") != std::string::npos, c.sees_inside) << why << "\n"
+                                                                                             << trace.log;
+                EXPECT_EQ(trace.log.find("OTHER.TXT") != std::string::npos, c.sees_other) << why << "\n"
+                                                                                           << trace.log;
+            }
+        }
+    }
+}
+
 // Escape (a step returning stop) over a 5 ms mount ends the walk promptly,
 // and a delete stopped there has removed exactly what it counted.
 TEST_F(InFlight, StoppingOnASlowMountEndsTheWalkPromptly) {

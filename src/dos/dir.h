@@ -68,6 +68,7 @@ private:
 };
 
 struct DosDirAhead;
+struct DosLook;
 
 // Opens a directory by DOS or host path. With follow_last false a last
 // component that is a link is refused (DOS_PATH_NOT_FOUND), as a walk's
@@ -85,10 +86,11 @@ struct DosDirAhead;
 [[nodiscard]] int dos_dir_open_at(const DosDir& parent, const std::string& name, DosDir& dir);
 // The same, taking the directory opened ahead when name is still that very
 // directory (device and inode as now, the entry looked at now unless the
-// caller has just done so: now): a folder swapped for a link or another
-// folder since is opened, or refused, as it is now.
+// caller has just done so: now, or just before with look): a folder
+// swapped for a link or another folder since is opened, or refused, as it
+// is now.
 [[nodiscard]] int dos_dir_open_at_from(const DosDir& parent, const std::string& name, DosDirAhead& ahead,
-                                       const DosStat* now, DosDir& dir);
+                                       const DosStat* now, DosDir& dir, const DosLook* look = nullptr);
 // The directory itself.
 [[nodiscard]] int dos_dir_stat(const DosDir& dir, DosStat& st);
 // Its attribute byte (directory bit, R from the owner's write permission,
@@ -131,6 +133,17 @@ struct DosDirAhead {
     int64_t looked_mtime_ns = 0, looked_size = 0;
     uint64_t looked_nlink = 0;
 };
+// An entry looked at (its device and inode, and what a folder's listing
+// check needs) just before the walk reaches it, beside another request.
+struct DosLook {
+    bool done = false;
+    DosStat st;
+    int64_t mtime_ns = 0, size = 0;
+    uint64_t nlink = 0;
+};
+// Looks at the entry name of parent now, without following it (look.done
+// false when it cannot be looked at).
+void dos_look_at(const DosDir& parent, const std::string& name, DosLook& look);
 // Opens the subdirectory name of parent ahead, without following a link,
 // and with_listing reads its names as well.
 [[nodiscard]] int dos_dir_open_ahead(const DosDir& parent, const std::string& name, bool with_listing,

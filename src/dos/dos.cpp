@@ -433,7 +433,11 @@ int resolve(std::string_view path, Resolved& r, bool allow_wild, std::vector<Tab
     DriveState* s = drive_slot(letter);
     if (s == nullptr) return DOS_PATH_NOT_FOUND;
     if (!s->d.mapped) return s->d.floppy ? DOS_NOT_READY : DOS_PATH_NOT_FOUND;
-    if (!is_dir(s->d.root)) return DOS_NOT_READY;
+    // The drive's folder is looked at once: a folder the walk below reads
+    // shows that it is there; where nothing is read, or a reading fails, it
+    // is looked at by itself, and a drive whose folder is gone is not ready.
+    bool root_seen = false;
+    auto failed = [&](int error) { return root_seen || is_dir(s->d.root) ? error : DOS_NOT_READY; };
     r.drive = letter;
     const bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
     std::vector<std::string> comps = absolute ? std::vector<std::string>() : s->cwd;
@@ -448,6 +452,7 @@ int resolve(std::string_view path, Resolved& r, bool allow_wild, std::vector<Tab
         i = j;
     }
     bool last_found = true;
+    bool last_looked_up = false;
     std::string dir = host_of(*s, comps, comps.size());
     for (size_t k = 0; k < parts.size(); ++k) {
         std::string_view part = parts[k];
@@ -460,12 +465,13 @@ int resolve(std::string_view path, Resolved& r, bool allow_wild, std::vector<Tab
             continue;
         }
         if (has_control(part) || (has_wild(part) && !(last && allow_wild)))
-            return DOS_PATH_NOT_FOUND;
-        if (fault_vanished(dir)) return DOS_PATH_NOT_FOUND;
+            return failed(DOS_PATH_NOT_FOUND);
+        if (fault_vanished(dir)) return failed(DOS_PATH_NOT_FOUND);
         int err = 0;
         std::shared_ptr<DirTable> t = has_wild(part) ? nullptr : dir_table(dir, err);
         const std::string* found = nullptr;
         if (t) {
+            root_seen = true;
             if (visited != nullptr) visited->push_back(TableKey{t->dev, t->ino});
             found = lookup(*t, part);
             if (found == nullptr && part.size() > 1 && part.back() == '.' &&
@@ -475,18 +481,24 @@ int resolve(std::string_view path, Resolved& r, bool allow_wild, std::vector<Tab
                 found = lookup(*t, trimmed);
             }
         } else if (!has_wild(part)) {
-            return err == DOS_ACCESS_DENIED ? DOS_ACCESS_DENIED : DOS_PATH_NOT_FOUND;
+            return failed(err == DOS_ACCESS_DENIED ? DOS_ACCESS_DENIED : DOS_PATH_NOT_FOUND);
         } else if (!is_dir(dir)) {
-            return DOS_PATH_NOT_FOUND;
+            return failed(DOS_PATH_NOT_FOUND);
+        } else {
+            root_seen = true;
         }
         if (found == nullptr && !last) return DOS_PATH_NOT_FOUND;
+        last_looked_up = last && t != nullptr;
         comps.push_back(found != nullptr ? *found : std::string(part));
         last_found = found != nullptr;
         dir = join_host(dir, comps.back());
     }
+    if (!root_seen && !is_dir(s->d.root)) return DOS_NOT_READY;
     r.comps = comps;
     r.host = host_of(*s, comps, comps.size());
     r.is_root = comps.empty();
+    r.known_dir = r.is_root;
+    r.parent_current = last_looked_up && !r.is_root;
     r.parent = r.is_root ? "" : host_of(*s, comps, comps.size() - 1);
     r.last = r.is_root ? "" : comps.back();
     r.found = last_found && !fault_vanished(r.host);
@@ -653,9 +665,14 @@ int dos_drive_status(char letter) {
 char dos_get_drive() { return cur_drive; }
 
 int dos_set_drive(char letter) {
+    DriveState* s = drive_slot(letter);
+    // The drive's current folder entered at once shows the drive is ready.
+    if (s != nullptr && s->d.mapped && chdir(host_of(*s, s->cwd, s->cwd.size()).c_str()) == 0) {
+        cur_drive = s->d.letter;
+        return 0;
+    }
     int status = dos_drive_status(letter);
     if (status != 0) return status;
-    DriveState* s = drive_slot(letter);
     cur_drive = s->d.letter;
     std::string host = host_of(*s, s->cwd, s->cwd.size());
     if (!is_dir(host) || chdir(host.c_str()) != 0) {
@@ -687,9 +704,14 @@ int dos_getcwd(char letter, std::string& path) {
 int dos_chdir(std::string_view path) {
     Resolved r;
     if (int e = resolve(path, r); e != 0) return e;
-    if (!r.found || !is_dir(r.host)) return DOS_PATH_NOT_FOUND;
-    if (r.drive == 0) return DOS_PATH_NOT_FOUND;
+    if (!r.found || r.drive == 0) return DOS_PATH_NOT_FOUND;
     DriveState& s = drives[r.drive - 'A'];
+    // On the current drive, entering the folder is the test that it is one.
+    if (r.drive == cur_drive && chdir(r.host.c_str()) == 0) {
+        s.cwd = r.comps;
+        return 0;
+    }
+    if (!r.known_dir && !is_dir(r.host)) return DOS_PATH_NOT_FOUND;
     s.cwd = r.comps;
     if (r.drive == cur_drive && chdir(r.host.c_str()) != 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
     return 0;
@@ -711,6 +733,16 @@ int dos_full_path(std::string_view path, std::string& dos_path) {
     const DriveState& s = drives[r.drive - 'A'];
     size_t exist = r.comps.size() - (r.found || r.comps.empty() ? 0 : 1);
     dos_path = dos_text(r.drive, s, r.comps, exist);
+    return 0;
+}
+
+int dos_is_symlink(std::string_view path, bool& link) {
+    link = false;
+    Resolved r;
+    if (int e = resolve(path, r); e != 0) return e;
+    struct stat st;
+    if (!r.found || lstat(r.host.c_str(), &st) != 0) return DOS_FILE_NOT_FOUND;
+    link = S_ISLNK(st.st_mode);
     return 0;
 }
 

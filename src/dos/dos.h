@@ -213,6 +213,10 @@ std::vector<std::string> dos_find_names(const DosFind& f);
 
 // The record find first would give for one existing entry (no wildcards).
 int dos_stat(std::string_view path, DosEntry& info);
+// Whether the existing entry at path is itself a symbolic link: only its
+// kind is looked at (no name, date or attributes), one request fewer than
+// dos_stat on a network drive.
+int dos_is_symlink(std::string_view path, bool& link);
 
 // ---------------------------------------------------------------------------
 // Directories, names, attributes.

@@ -271,18 +271,32 @@ int dos_dir_open_ahead(const DosDir& parent, const std::string& name, bool with_
     return ahead.result = 0;
 }
 
-int dos_dir_open_at_from(const DosDir& parent, const std::string& name, DosDirAhead& ahead,
-                         const DosStat* now, DosDir& dir) {
+void dos_look_at(const DosDir& parent, const std::string& name, DosLook& look) {
     struct stat s;
-    DosStat looked;
+    look.done = parent.is_open() && identity_at(parent, name, s);
+    if (!look.done) return;
+    fill_stat(s, look.st);
+    look.mtime_ns = int64_t(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+    look.size = int64_t(s.st_size);
+    look.nlink = uint64_t(s.st_nlink);
+}
+
+int dos_dir_open_at_from(const DosDir& parent, const std::string& name, DosDirAhead& ahead,
+                         const DosStat* now, DosDir& dir, const DosLook* look) {
+    DosLook here;
     ahead.looked = false;
-    if (now == nullptr && ahead.result == 0 && identity_at(parent, name, s)) {
-        fill_stat(s, looked);
-        now = &looked;
-        ahead.looked = true;
-        ahead.looked_mtime_ns = int64_t(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
-        ahead.looked_size = int64_t(s.st_size);
-        ahead.looked_nlink = uint64_t(s.st_nlink);
+    if (now == nullptr && ahead.result == 0) {
+        if (look == nullptr || !look->done) {
+            dos_look_at(parent, name, here);
+            look = &here;
+        }
+        if (look->done) {
+            now = &look->st;
+            ahead.looked = true;
+            ahead.looked_mtime_ns = look->mtime_ns;
+            ahead.looked_size = look->size;
+            ahead.looked_nlink = look->nlink;
+        }
     }
     if (ahead.result != 0 || faults_set() || now == nullptr || now->kind != DosKind::directory ||
         !same_file(*now, ahead.st)) {

@@ -103,9 +103,13 @@ Handle* handle_of(int h) {
     return &handles[i];
 }
 
-int add_handle(int fd, const std::string& host, int& handle) {
+// known: the file's stat when the opening has just taken it.
+int add_handle(int fd, const std::string& host, int& handle, const struct stat* known = nullptr) {
     struct stat st {};
-    fstat(fd, &st);
+    if (known != nullptr)
+        st = *known;
+    else
+        fstat(fd, &st);
     size_t i = 0;
     while (i < handles.size() && handles[i].fd >= 0) ++i;
     if (i == handles.size()) handles.emplace_back();
@@ -134,13 +138,13 @@ bool read_only_mode(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0;
 
 // Opens an existing regular file; anything else is refused before it is
 // opened (a FIFO would block, a device must not be touched).
-int open_regular(const Resolved& r, int flags, int& fd) {
+// got: the opened file's stat.
+int open_regular(const Resolved& r, int flags, int& fd, struct stat& got) {
     struct stat st;
     if (!r.found || stat(r.host.c_str(), &st) != 0) return missing_error(r);
     if (!S_ISREG(st.st_mode)) return DOS_ACCESS_DENIED;
     fd = open(r.host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno_to_dos(errno, DOS_FILE_NOT_FOUND);
-    struct stat got;
     if (fstat(fd, &got) != 0 || !S_ISREG(got.st_mode)) {
         close(fd);
         return DOS_ACCESS_DENIED;
@@ -184,12 +188,13 @@ int create_file(std::string_view path, bool must_be_new, int& handle) {
         if (!S_ISREG(st.st_mode)) return DOS_ACCESS_DENIED;
         if (read_only_mode(st)) return DOS_ACCESS_DENIED;
         int fd = -1;
-        if (int e = open_regular(r, O_RDWR | O_TRUNC | O_NOFOLLOW, fd); e != 0) return e;
-        return add_handle(fd, r.host, handle);
+        struct stat got;
+        if (int e = open_regular(r, O_RDWR | O_TRUNC | O_NOFOLLOW, fd, got); e != 0) return e;
+        return add_handle(fd, r.host, handle, &got);
     }
     // O_EXCL: a name that appeared meanwhile (a link too) is never opened.
     const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    const bool current = table_current(r.parent);
+    const bool current = r.parent_current || table_current(r.parent);
     int fd = open(r.host.c_str(), flags, 0666);
     if (fd < 0) {
         if (errno == EEXIST) return must_be_new ? DOS_FILE_EXISTS : DOS_ACCESS_DENIED;
@@ -316,8 +321,9 @@ int dos_open(std::string_view path, int mode, int& handle) {
             return DOS_ACCESS_DENIED;
     }
     int fd = -1;
-    if (int e = open_regular(r, flags, fd); e != 0) return e;
-    return add_handle(fd, r.host, handle);
+    struct stat got;
+    if (int e = open_regular(r, flags, fd, got); e != 0) return e;
+    return add_handle(fd, r.host, handle, &got);
 }
 
 int dos_create(std::string_view path, int& handle) { return create_file(path, false, handle); }
@@ -402,7 +408,7 @@ int dos_mkdir(std::string_view path) {
     Resolved r;
     if (int e = resolve_for_write(path, r); e != 0) return e;
     if (r.is_root || r.found) return DOS_ACCESS_DENIED;
-    const bool current = table_current(r.parent);
+    const bool current = r.parent_current || table_current(r.parent);
     if (mkdir(r.host.c_str(), 0777) != 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
     table_changed_by_us(r.parent, current, nullptr, &r.last);
     return 0;
@@ -415,7 +421,7 @@ int dos_rmdir(std::string_view path) {
     struct stat st;
     if (!r.found || lstat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DOS_PATH_NOT_FOUND;
     if (is_current_dir_of_a_drive(r.host)) return DOS_CURRENT_DIRECTORY;
-    const bool current = table_current(r.parent);
+    const bool current = r.parent_current || table_current(r.parent);
     if (rmdir(r.host.c_str()) != 0) return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
     table_changed_by_us(r.parent, current, &r.last, nullptr);
     return 0;
@@ -434,7 +440,7 @@ int dos_unlink(std::string_view path) {
     if (S_ISDIR(st.st_mode)) return DOS_ACCESS_DENIED;
     if (!S_ISLNK(st.st_mode) && (read_only_mode(st) || handle_open_on(st.st_dev, st.st_ino)))
         return DOS_ACCESS_DENIED;
-    const bool current = table_current(r.parent);
+    const bool current = r.parent_current || table_current(r.parent);
     if (unlink(r.host.c_str()) != 0) return errno_to_dos(errno, DOS_FILE_NOT_FOUND);
     table_changed_by_us(r.parent, current, &r.last, nullptr);
     return 0;
@@ -556,7 +562,7 @@ int dos_make_link(std::string_view target, std::string_view path) {
     Resolved r;
     if (int e = resolve_for_write(path, r); e != 0) return e;
     if (r.is_root || r.found) return DOS_ACCESS_DENIED;
-    const bool current = table_current(r.parent);
+    const bool current = r.parent_current || table_current(r.parent);
     if (symlink(std::string(target).c_str(), r.host.c_str()) != 0)
         return errno_to_dos(errno, DOS_PATH_NOT_FOUND);
     table_changed_by_us(r.parent, current, nullptr, &r.last);

@@ -116,6 +116,8 @@ struct Resolved {
     bool is_root = false;           // a drive root (or "/")
     bool found = true;              // the last component exists
     bool host_path = false;         // given as a host path
+    bool known_dir = false;         // the resolution saw that host is a directory
+    bool parent_current = false;    // the last component was looked up in parent's table, current then
     std::vector<std::string> comps; // host names below the drive root (DOS paths)
 };
 

@@ -124,20 +124,32 @@ std::string ask_pattern()
 
 enum Outcome { NONE, ABORTED, END_OF_DIR, NOT_READY, WRITE_ERROR, CANNOT_OPEN };
 
+// The report gathers in memory and goes to the file in a few large writes:
+// on a network drive every write is a round trip.
+constexpr size_t REPORT_FLUSH = 1 << 16;
+
 struct Search {
     std::string pattern;
     int handle = -1;
     int64_t files = 0, dirs = 0, hits = 0;
     Outcome outcome = NONE;
+    std::string pending;   // report text not yet written
 
-    bool write(const std::string& text)
+    // Writes what is pending; false (and the write error) when it fails.
+    bool flush()
     {
         uint64_t done = 0;
-        if (dos_write(handle, text.data(), text.size(), done) != 0 || done < text.size()) {
+        const bool ok = pending.empty() ||
+                        (dos_write(handle, pending.data(), pending.size(), done) == 0 && done == pending.size());
+        pending.clear();
+        if (!ok)
             outcome = WRITE_ERROR;
-            return false;
-        }
-        return true;
+        return ok;
+    }
+    bool write(const std::string& text)
+    {
+        pending += text;
+        return pending.size() < REPORT_FLUSH || flush();
     }
     // Tests one file; false when the report could not be written.
     bool test(const std::string& dir, const std::string& short_name)
@@ -216,8 +228,8 @@ void run_search(Search& s)
             break;
         if (kind == 'D' || kind == 'd') {
             const std::string dir = dos_join(p.path, path_name(name));
-            DosEntry self;
-            if (dos_stat(dir, self) == 0 && self.is_symlink)
+            bool link = false;
+            if (dos_is_symlink(dir, link) == 0 && link)
                 continue;
             search_tree(s, dir);
         } else if (kind == 'F' || kind == 'f') {
@@ -281,13 +293,10 @@ void search_files()
     if (!s.pattern.empty()) {
         run_search(s);
         if (s.handle >= 0) {
-            uint64_t done = 0;
-            const std::string trailer = "\nSearched " + std::to_string(s.files) + " files and " +
-                                        std::to_string(s.dirs) + " dirs. Hits: " +
-                                        std::to_string(s.hits) + "\n\n";
-            if (dos_write(s.handle, trailer.data(), trailer.size(), done) != 0 ||
-                done < trailer.size())
-                s.outcome = WRITE_ERROR;
+            // What was found goes out with the trailer, also after an Escape.
+            s.pending += "\nSearched " + std::to_string(s.files) + " files and " + std::to_string(s.dirs) +
+                         " dirs. Hits: " + std::to_string(s.hits) + "\n\n";
+            [[maybe_unused]] const bool written = s.flush();   // a failure is the outcome
         }
         show_outcome(s);
     }

@@ -60,6 +60,9 @@ struct Ahead {
     bool opens = false;   // opens a folder (out->sub) rather than examining an entry
     std::shared_ptr<Examined> out;
     std::shared_ptr<InFlightPool::Job> job;
+    // A folder's look on entry, made beside its parent's check on reopening.
+    std::shared_ptr<DosLook> look;
+    std::shared_ptr<InFlightPool::Job> look_job;
 };
 
 struct Level {
@@ -80,17 +83,23 @@ struct Level {
     Level(Level&&) = default;
     Level& operator=(Level&&) = delete;
     ~Level() { drop_ahead(); }
+    void leave(const Ahead& a)
+    {
+        pool->leave(a.job);
+        if (a.look_job != nullptr)
+            pool->leave(a.look_job);
+    }
     void forget_reached()
     {
         if (reached != nullptr)
-            pool->leave(reached->job);
+            leave(*reached);
         reached = nullptr;
     }
     void drop_ahead()
     {
         forget_reached();
         for (const auto& a : ahead)
-            pool->leave(a->job);
+            leave(*a);
         ahead.clear();
         issued_to = 0;
     }
@@ -111,10 +120,35 @@ int relist(Level& l, bool skip_handled)
     return 0;
 }
 
+bool passed_over(const Level& l, size_t i);
+
+// A counting walk that looks at nothing but names looks at a folder opened
+// ahead only as it enters it. When that folder is the next entry of a level
+// the walk returns to, the look goes out beside the level's own check: no
+// entry comes between the look and the entering, only the level's opened
+// and before-entry steps, which change nothing in the tree being counted.
+// A change before the check shows there and drops the look with the listing.
+void look_at_next_folder(Level& l, WalkDetail detail)
+{
+    if (l.pool == nullptr || detail != WalkDetail::names)
+        return;
+    size_t next = l.pos;
+    while (next < l.list.size() && passed_over(l, next))
+        next++;
+    if (l.ahead.empty() || l.ahead.front()->index != next || !l.ahead.front()->opens)
+        return;
+    Ahead& a = *l.ahead.front();
+    a.look = std::make_shared<DosLook>();
+    a.look_job = std::make_shared<InFlightPool::Job>();
+    a.look_job->work = [look = a.look, dir = l.dir, host = l.list.host(next)] { dos_look_at(*dir, host, *look); };
+    l.pool->submit(a.look_job);
+}
+
 // The counting walk's reopening: unchanged, go on; changed, read again and
 // pass over what was read before.
-int reopen_counting(Level& l)
+int reopen_counting(Level& l, WalkDetail detail)
 {
+    look_at_next_folder(l, detail);
     const int c = dos_listing_changed(*l.dir, l.list);
     if (c == 0)
         return 0;
@@ -212,7 +246,7 @@ int examine_entry(Level& l, size_t i, WalkDetail detail, WalkEntry& e)
 {
     l.forget_reached();
     while (!l.ahead.empty() && l.ahead.front()->index < i) {
-        l.pool->leave(l.ahead.front()->job);
+        l.leave(*l.ahead.front());
         l.ahead.pop_front();
     }
     if (!l.ahead.empty() && l.ahead.front()->index == i) {
@@ -287,8 +321,11 @@ int open_subfolder(Level& parent_level, const DosDir& parent, const WalkEntry& e
     if (a == nullptr)
         return list_opened(dos_dir_open_at(parent, e.long_name, *l.dir), l);
     parent_level.pool->wait(a->job);
+    if (a->look_job != nullptr)
+        parent_level.pool->wait(a->look_job);
     DosDirAhead& sub = a->out->sub;
-    if (int r = dos_dir_open_at_from(parent, e.long_name, sub, e.examined ? &e.st : nullptr, *l.dir); r != 0)
+    if (int r = dos_dir_open_at_from(parent, e.long_name, sub, e.examined ? &e.st : nullptr, *l.dir, a->look.get());
+        r != 0)
         return r;
     l.pos = 0;
     return dos_dir_list_from(*l.dir, sub, l.list);
@@ -367,7 +404,7 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
             d.name = levels.back().name;
             if (step(steps.entering, d) == WalkStep::stop)
                 return WalkResult::stopped;
-            if (kind != WalkKind::consuming && reopen_counting(levels.back()) != 0)
+            if (kind != WalkKind::consuming && reopen_counting(levels.back(), steps.detail) != 0)
                 return WalkResult::open_failed;
             if (kind == WalkKind::consuming && dos_listing_changed(*levels.back().dir, levels.back().list) < 0)
                 return WalkResult::open_failed;

@@ -1,5 +1,6 @@
 // The internal text reader: counts the lines of a file once, keeps the offset
-// of every so many lines and reads only the lines it draws.
+// of every so many lines and reads only the lines it draws; a small file is
+// kept whole in memory while it is counted and never read again.
 #include "launch/reader.h"
 
 #include <algorithm>
@@ -397,6 +398,24 @@ struct Counter {
     }
 };
 
+// Up to `want` bytes of the file from `at` into out: from memory when the
+// index holds the file, else read. How many there were.
+uint64_t read_span(int handle, const LineIndex& index, uint64_t at, uint64_t want, char* out)
+{
+    if (index.held) {
+        if (at >= index.text.size())
+            return 0;
+        const uint64_t n = std::min<uint64_t>(want, index.text.size() - at);
+        std::memcpy(out, index.text.data() + at, n);
+        return n;
+    }
+    uint64_t position = 0, got = 0;
+    if (dos_seek(handle, static_cast<int64_t>(at), DOS_SEEK_SET, position) != DOS_OK ||
+        dos_read(handle, out, want, got) != DOS_OK)
+        return 0;
+    return got;
+}
+
 // Lines per block: the stride, up to WINDOW_LINES.
 int64_t block_lines(const LineIndex& index)
 {
@@ -424,15 +443,14 @@ void read_block(int handle, const LineIndex& index, int64_t number, LineIndex::B
             block.offsets.push_back(at);
     };
     LineFollower follow{from};
-    uint64_t position = 0;
     const bool read_all = line != first || lines > 1;
-    if (read_all && dos_seek(handle, static_cast<int64_t>(from), DOS_SEEK_SET, position) == DOS_OK) {
+    if (read_all) {
         static std::vector<char> chunk(BLOCK_READ);
         uint64_t base = from;
         while (base < to && wanted()) {
-            uint64_t got = 0;
-            const uint64_t want = std::min<uint64_t>(chunk.size(), to - base);
-            if (dos_read(handle, chunk.data(), want, got) != DOS_OK || got == 0)
+            const uint64_t got = read_span(handle, index, base, std::min<uint64_t>(chunk.size(), to - base),
+                                           chunk.data());
+            if (got == 0)
                 break;
             for (const char* p = chunk.data(); wanted();) {
                 const char* lf = static_cast<const char*>(std::memchr(p, '\n', chunk.data() + got - p));
@@ -475,20 +493,32 @@ int index_lines(int handle, LineIndex& index)
     index.count = 0;
     index.end = 0;
     index.blocks[0] = index.blocks[1] = LineIndex::Block{};
+    index.text.clear();
+    index.held = true;
     static std::vector<char> chunk(COUNT_CHUNK);
     Counter counter(index);
     uint64_t base = 0;       // file offset of the chunk's first byte
     for (;;) {
         uint64_t got = 0;
         const int rc = dos_read(handle, chunk.data(), chunk.size(), got);
-        if (rc != DOS_OK || got == 0) {
+        if (rc == DOS_OK && got > 0) {
+            counter.block(chunk.data(), got, base);
+            base += got;
+            if (index.held && index.text.size() + got <= index.hold_limit) {
+                index.text.append(chunk.data(), got);
+            } else if (index.held) {
+                index.held = false;
+                std::string().swap(index.text);
+            }
+        }
+        // A read that comes back short has met the end of the file: asking
+        // again would only cost another request.
+        if (rc != DOS_OK || got < chunk.size()) {
             if (base > counter.follow.start)
                 counter.line_ends(base);
             index.end = base;
             return rc;
         }
-        counter.block(chunk.data(), got, base);
-        base += got;
     }
 }
 
@@ -509,14 +539,8 @@ std::string reader_line(int handle, LineIndex& index, int64_t k)
     const LineIndex::Block& b = block_of(handle, index, k / n);
     const uint64_t from = b.offsets[static_cast<size_t>(k % n)];
     const uint64_t to = b.offsets[static_cast<size_t>(k % n) + 1];
-    uint64_t position = 0;
-    if (dos_seek(handle, static_cast<int64_t>(from), DOS_SEEK_SET, position) != DOS_OK)
-        return {};
     char buffer[DISPLAY_READ];
-    const uint64_t want = std::min<uint64_t>(DISPLAY_READ, to - from);
-    uint64_t got = 0;
-    if (dos_read(handle, buffer, want, got) != DOS_OK)
-        return {};
+    const uint64_t got = read_span(handle, index, from, std::min<uint64_t>(DISPLAY_READ, to - from), buffer);
     std::string text(buffer, got);
     const size_t lf = text.find('\n');
     if (lf != std::string::npos) {

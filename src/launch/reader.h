@@ -16,16 +16,21 @@ int view_file(const char* path);
 // offsets would pass `limit`, so a file of any length is indexed in bounded
 // memory. The lines between two kept offsets are found again by reading the
 // file from the nearer one; the last two blocks of lines found (up to 1,024
-// lines each) stay at hand.
+// lines each) stay at hand. A file of up to `hold_limit` bytes is kept in
+// memory as it is counted, and its lines are found and shown from there.
 struct LineIndex {
     static constexpr size_t DEFAULT_LIMIT = size_t(1) << 20;   // 8 MB of offsets
     static constexpr uint64_t FIRST_STRIDE = 64;
+    static constexpr size_t DEFAULT_HOLD = size_t(4) << 20;   // bytes kept in memory at most
 
     std::vector<uint64_t> starts;   // starts[i]: where line i * stride starts
     uint64_t stride = FIRST_STRIDE;
     int64_t count = 0;              // lines in the file
     uint64_t end = 0;               // offset after the last line
     size_t limit = DEFAULT_LIMIT;   // kept offsets at most (even, at least 2)
+    size_t hold_limit = DEFAULT_HOLD;
+    bool held = false;              // text holds the whole file as counted
+    std::string text;
 
     struct Block {
         int64_t number = -1;             // block n: lines n * min(stride, 1024) on
