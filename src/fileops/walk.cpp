@@ -316,16 +316,23 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
     bool entering = true;
     WalkEntry e;
     // The directory that holds the start (none for a drive root).
-    DosDir start_parent;
-    if (kind != WalkKind::drive_root && dos_dir_open_parent(start, start_parent, d.name) != 0)
+    auto start_parent = std::make_shared<DosDir>();
+    if (kind != WalkKind::drive_root && dos_dir_open_parent(start, *start_parent, d.name) != 0)
         return WalkResult::open_failed;
+    // The directory of level i's parent, owned (nullptr above a drive root).
+    auto parent_of = [&](size_t i) -> std::shared_ptr<const DosDir> {
+        if (i > 0)
+            return levels[i - 1].dir;
+        return start_parent->is_open() ? start_parent : nullptr;
+    };
 
     for (;;) {
         if (entering) {
             entering = false;
             d.dir = nullptr;
-            d.parent = levels.empty() ? (start_parent.is_open() ? &start_parent : nullptr)
-                                      : levels.back().dir.get();
+            d.dir_owner = nullptr;
+            d.parent_owner = parent_of(levels.size());
+            d.parent = d.parent_owner.get();
             if (step(steps.entering, d) == WalkStep::stop)
                 return WalkResult::stopped;
             levels.emplace_back();
@@ -344,6 +351,7 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
             }
             l.pool = pool;
             l.open_ahead = pool != nullptr && int(levels.size()) <= OPEN_AHEAD_LEVELS;
+            d.dir_owner = l.dir;
             d.dir = l.dir.get();
             if (step(steps.opened, d) == WalkStep::stop)
                 return WalkResult::stopped;
@@ -361,9 +369,10 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
             path_up(d.path);
             --d.level;
             d.reopened = true;
-            d.dir = levels.back().dir.get();
-            d.parent = levels.size() > 1 ? levels[levels.size() - 2].dir.get()
-                                         : (start_parent.is_open() ? &start_parent : nullptr);
+            d.dir_owner = levels.back().dir;
+            d.dir = d.dir_owner.get();
+            d.parent_owner = parent_of(levels.size() - 1);
+            d.parent = d.parent_owner.get();
             d.name = levels.back().name;
             if (step(steps.entering, d) == WalkStep::stop)
                 return WalkResult::stopped;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dos/dir.h"
@@ -67,6 +68,9 @@ struct WalkDir {
     // and "" for the root of a drive-root walk).
     const DosDir* parent = nullptr;
     std::string name;
+    // The same two, owned: a step that leaves work behind on other threads
+    // keeps them open through these until that work is done.
+    std::shared_ptr<const DosDir> dir_owner, parent_owner;
 };
 
 struct WalkEntry {
