@@ -242,8 +242,12 @@ void remove_tree(const std::string& path, TreeRemoval& run, const std::function<
     steps.opened = [&](const WalkDir& d) {
         if (!decided) {
             decided = true;
-            if (dos_dir_in_flight(*d.dir))
+            if (dos_dir_in_flight(*d.dir)) {
                 removals.emplace(run);
+                // The walk looks at its steps as it goes: from here on it
+                // does not look at a folder again.
+                steps.look_again = false;
+            }
         }
         if (removals && !d.reopened) {
             removals->entered(d.dir_owner);

@@ -237,7 +237,7 @@ int examine_entry(Level& l, size_t i, WalkDetail detail, WalkEntry& e)
 
 // Next entry of a level into e; false when the directory is finished.
 // error gets what kept an entry from being examined (e then names it).
-bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& error)
+bool next_entry(Level& l, WalkKind kind, WalkDetail detail, bool look_again, WalkEntry& e, int& error)
 {
     error = 0;
     for (;;) {
@@ -254,7 +254,7 @@ bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& e
             error = r;
             return true;
         }
-        if (kind != WalkKind::consuming)
+        if (kind != WalkKind::consuming || !look_again)
             return false;
         // Entries that appeared while the walk was below this directory: read
         // it once more and go on while that brings names not read before.
@@ -360,7 +360,7 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
         if (step(steps.before_entry, d) == WalkStep::stop)
             return WalkResult::stopped;
         int error = 0;
-        if (!next_entry(l, kind, steps.detail, e, error)) {
+        if (!next_entry(l, kind, steps.detail, steps.look_again, e, error)) {
             if (step(steps.leaving, d) == WalkStep::stop)
                 return WalkResult::stopped;
             levels.pop_back();
@@ -378,7 +378,8 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
                 return WalkResult::stopped;
             if (kind != WalkKind::consuming && reopen_counting(levels.back()) != 0)
                 return WalkResult::open_failed;
-            if (kind == WalkKind::consuming && dos_listing_changed(*levels.back().dir, levels.back().list) < 0)
+            if (kind == WalkKind::consuming && steps.look_again &&
+                dos_listing_changed(*levels.back().dir, levels.back().list) < 0)
                 return WalkResult::open_failed;
             if (step(steps.opened, d) == WalkStep::stop)
                 return WalkResult::stopped;
