@@ -60,9 +60,11 @@ void delete_tree(DeleteRun& run, const std::string& dir)
     remove_tree(dir, removal, escape_pressed);
     run.dirs += removal.dirs;
     run.files += removal.files;
+    // One message: with removals in flight a file may fail while Escape or
+    // a listing's failure ends the walk; the file that stayed is told.
     if (removal.failed)
         run.delete_failed = true;
-    if (removal.aborted)
+    else if (removal.aborted)
         run.outcome = ABORTED;
     else if (removal.listing_failed)
         run.outcome = LISTING_FAILED;

@@ -15,7 +15,7 @@
 //     passed over. An entry that stays behind (a failed delete) is not read
 //     again, so the walk always ends. When the listing is used up and the
 //     directory changed, it is read once more for entries that appeared
-//     meanwhile.
+//     meanwhile (unless the steps ask not to look again).
 // A subdirectory is opened relative to its parent's descriptor without
 // following a link: one swapped for a link since the listing was read is a
 // directory that cannot be opened.
