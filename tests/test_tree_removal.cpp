@@ -63,11 +63,6 @@ struct TreeRemovalTest : FileOpsTest {
         return 0;
 #endif
     }
-    void skip_note() const
-    {
-        if (!why_not_mounted.empty())
-            std::printf("slow mount not tested: %s\n", why_not_mounted.c_str());
-    }
 
     // Files and links, and folders, below a host folder (itself included).
     struct Left {
@@ -166,7 +161,8 @@ TEST_F(TreeRemovalTest, ATreeGoesAsOverALocalFolder)
         EXPECT_EQ(c.read("outside/kept.txt"), "kept");
         mount.stop();
     }
-    skip_note();
+    if (!why_not_mounted.empty())
+        GTEST_SKIP() << "slow mount not tested: " << why_not_mounted;
 }
 
 // A file that cannot go (held open by the program) ends the command with
@@ -213,7 +209,8 @@ TEST_F(TreeRemovalTest, AFileThatCannotGoEndsItAndTheRestStays)
             fs::remove_all(c.host("TREE"), ec);
         }
     }
-    skip_note();
+    if (!why_not_mounted.empty())
+        GTEST_SKIP() << "slow mount not tested: " << why_not_mounted;
 }
 
 // Escape over a 5 ms mount, while the walk still reads or while the last
