@@ -5,7 +5,7 @@
 #include "config/settings.h"
 #include "dos/drive_table.h"
 #include "fileops/common.h"
-#include "fileops/walk.h"
+#include "fileops/tree_removal.h"
 #include "panels/panel.h"
 #include "dos/dos.h"
 #include "platform/platform.h"
@@ -56,51 +56,17 @@ struct DeleteRun {
 
 void delete_tree(DeleteRun& run, const std::string& dir)
 {
-    PacedStatus status;
-    WalkSteps steps;
-    // A file goes whatever its attributes: the walk need not look at it.
-    steps.detail = WalkDetail::names;
-    steps.entering = [&](const WalkDir&) {
-        if (escape_pressed()) {
-            run.outcome = ABORTED;
-            return WalkStep::stop;
-        }
-        return WalkStep::go_on;
-    };
-    steps.opened = [&](const WalkDir& d) {
-        // As on DOS a read-only folder is emptied: its write bit comes back.
-        if (!d.reopened && dos_dir_make_writable(*d.dir) != 0) {
-            // What cannot go then says so at its removal.
-        }
-        status.at(23, "Deleting file:                  ");
-        return WalkStep::go_on;
-    };
-    steps.before_entry = [&](const WalkDir& d) {
-        status.draw_when_due();
-        return steps.entering(d);
-    };
-    steps.file = [&](const WalkDir& d, const WalkEntry& f) {
-        status.at(143, f.name + "           ");
-        if (dos_unlink_at(*d.dir, f.long_name) != 0) {
-            run.delete_failed = true;
-            return WalkStep::stop;
-        }
-        run.files++;
-        return WalkStep::go_on;
-    };
-    steps.leaving = [&](const WalkDir& d) {
-        status.at(23, "Deleting directory...           ");
-        if (d.parent == nullptr || dos_rmdir_at(*d.parent, d.name) != 0) {
-            // A directory that still holds something stays; the count
-            // stays as the command always kept it.
-        }
-        run.dirs++;
-        return WalkStep::go_on;
-    };
-    const WalkResult r = walk_tree(dir, WalkKind::consuming, steps);
-    status.flush();
-    if (r == WalkResult::open_failed || r == WalkResult::too_deep ||
-        r == WalkResult::path_too_long || r == WalkResult::entry_failed)
+    TreeRemoval removal;
+    remove_tree(dir, removal, escape_pressed);
+    run.dirs += removal.dirs;
+    run.files += removal.files;
+    // One message: with removals in flight a file may fail while Escape or
+    // a listing's failure ends the walk; the file that stayed is told.
+    if (removal.failed)
+        run.delete_failed = true;
+    else if (removal.aborted)
+        run.outcome = ABORTED;
+    else if (removal.listing_failed)
         run.outcome = LISTING_FAILED;
 }
 

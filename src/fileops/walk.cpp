@@ -15,7 +15,7 @@
 //     passed over. An entry that stays behind (a failed delete) is not read
 //     again, so the walk always ends. When the listing is used up and the
 //     directory changed, it is read once more for entries that appeared
-//     meanwhile.
+//     meanwhile (unless the steps ask not to look again).
 // A subdirectory is opened relative to its parent's descriptor without
 // following a link: one swapped for a link since the listing was read is a
 // directory that cannot be opened.
@@ -271,7 +271,7 @@ int examine_entry(Level& l, size_t i, WalkDetail detail, WalkEntry& e)
 
 // Next entry of a level into e; false when the directory is finished.
 // error gets what kept an entry from being examined (e then names it).
-bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& error)
+bool next_entry(Level& l, WalkKind kind, WalkDetail detail, bool look_again, WalkEntry& e, int& error)
 {
     error = 0;
     for (;;) {
@@ -288,7 +288,7 @@ bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& e
             error = r;
             return true;
         }
-        if (kind != WalkKind::consuming)
+        if (kind != WalkKind::consuming || !look_again)
             return false;
         // Entries that appeared while the walk was below this directory: read
         // it once more and go on while that brings names not read before.
@@ -353,16 +353,23 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
     bool entering = true;
     WalkEntry e;
     // The directory that holds the start (none for a drive root).
-    DosDir start_parent;
-    if (kind != WalkKind::drive_root && dos_dir_open_parent(start, start_parent, d.name) != 0)
+    auto start_parent = std::make_shared<DosDir>();
+    if (kind != WalkKind::drive_root && dos_dir_open_parent(start, *start_parent, d.name) != 0)
         return WalkResult::open_failed;
+    // The directory of level i's parent, owned (nullptr above a drive root).
+    auto parent_of = [&](size_t i) -> std::shared_ptr<const DosDir> {
+        if (i > 0)
+            return levels[i - 1].dir;
+        return start_parent->is_open() ? start_parent : nullptr;
+    };
 
     for (;;) {
         if (entering) {
             entering = false;
             d.dir = nullptr;
-            d.parent = levels.empty() ? (start_parent.is_open() ? &start_parent : nullptr)
-                                      : levels.back().dir.get();
+            d.dir_owner = nullptr;
+            d.parent_owner = parent_of(levels.size());
+            d.parent = d.parent_owner.get();
             if (step(steps.entering, d) == WalkStep::stop)
                 return WalkResult::stopped;
             levels.emplace_back();
@@ -381,6 +388,7 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
             }
             l.pool = pool;
             l.open_ahead = pool != nullptr && int(levels.size()) <= OPEN_AHEAD_LEVELS;
+            d.dir_owner = l.dir;
             d.dir = l.dir.get();
             if (step(steps.opened, d) == WalkStep::stop)
                 return WalkResult::stopped;
@@ -389,7 +397,7 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
         if (step(steps.before_entry, d) == WalkStep::stop)
             return WalkResult::stopped;
         int error = 0;
-        if (!next_entry(l, kind, steps.detail, e, error)) {
+        if (!next_entry(l, kind, steps.detail, steps.look_again, e, error)) {
             if (step(steps.leaving, d) == WalkStep::stop)
                 return WalkResult::stopped;
             levels.pop_back();
@@ -398,15 +406,17 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
             path_up(d.path);
             --d.level;
             d.reopened = true;
-            d.dir = levels.back().dir.get();
-            d.parent = levels.size() > 1 ? levels[levels.size() - 2].dir.get()
-                                         : (start_parent.is_open() ? &start_parent : nullptr);
+            d.dir_owner = levels.back().dir;
+            d.dir = d.dir_owner.get();
+            d.parent_owner = parent_of(levels.size() - 1);
+            d.parent = d.parent_owner.get();
             d.name = levels.back().name;
             if (step(steps.entering, d) == WalkStep::stop)
                 return WalkResult::stopped;
             if (kind != WalkKind::consuming && reopen_counting(levels.back(), steps.detail) != 0)
                 return WalkResult::open_failed;
-            if (kind == WalkKind::consuming && dos_listing_changed(*levels.back().dir, levels.back().list) < 0)
+            if (kind == WalkKind::consuming && steps.look_again &&
+                dos_listing_changed(*levels.back().dir, levels.back().list) < 0)
                 return WalkResult::open_failed;
             if (step(steps.opened, d) == WalkStep::stop)
                 return WalkResult::stopped;

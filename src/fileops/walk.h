@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dos/dir.h"
@@ -67,6 +68,9 @@ struct WalkDir {
     // and "" for the root of a drive-root walk).
     const DosDir* parent = nullptr;
     std::string name;
+    // The same two, owned: a step that leaves work behind on other threads
+    // keeps them open through these until that work is done.
+    std::shared_ptr<const DosDir> dir_owner, parent_owner;
 };
 
 struct WalkEntry {
@@ -103,6 +107,14 @@ struct WalkSteps {
     // returns stop. Only name and long_name of the entry are known.
     std::function<WalkStep(const WalkDir&, const WalkEntry&, int error)> failed;
     WalkDetail detail = WalkDetail::everything;
+    // Consuming walk: a directory is looked at again when the walk comes
+    // back to it from a subdirectory (open_failed when it cannot be examined
+    // any more) and when its listing is used up (read once more for entries
+    // that appeared meanwhile). A walk whose removals are still under way
+    // there leaves both out: each is a round trip on a network drive, its
+    // own removals change the directory, what appeared stays where it is and
+    // a directory gone meanwhile fails at its removal.
+    bool look_again = true;
 };
 
 // Walks the tree of the directory at path (a selected directory: level 1;
