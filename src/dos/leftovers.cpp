@@ -31,7 +31,8 @@ bool tag_chars(std::string_view s)
     return true;
 }
 
-uint64_t random_state = 0;
+// Each thread draws its own names (copies are made on worker threads too).
+thread_local uint64_t random_state = 0;
 
 // Six letters and digits, different on every call.
 std::string random_tag()
@@ -39,7 +40,8 @@ std::string random_tag()
     if (random_state == 0) {
         timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
-        random_state = uint64_t(ts.tv_nsec) ^ (uint64_t(ts.tv_sec) << 20) ^ (uint64_t(getpid()) << 40);
+        random_state = uint64_t(ts.tv_nsec) ^ (uint64_t(ts.tv_sec) << 20) ^ (uint64_t(getpid()) << 40) ^
+                       (uint64_t(reinterpret_cast<uintptr_t>(&random_state)) << 7);
         random_state |= 1;
     }
     static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

@@ -134,6 +134,7 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
 
     WalkSteps steps;
     steps.detail = WalkDetail::sizes;
+    steps.read_ahead = COPY_CHUNK;
     steps.entering = [&](const WalkDir& d) {
         TargetDir& t = levels[d.level];
         // (Between drawings a long name's alias waits: the source's serves.)
@@ -191,7 +192,7 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
         if (!t.same) {
             const std::string& final_name = run.long_mode ? f.long_name : f.name;
             r = copy_entry(*d.dir, f.long_name, f.examined ? &f.st : nullptr, t.target, final_name,
-                           143 + 8 * static_cast<int>(f.name.size()));
+                           143 + 8 * static_cast<int>(f.name.size()), f.data.get());
         }
         // The percentage stays drawn over the name's blanks.
         if (status.draw_when_due())

@@ -129,6 +129,14 @@ bool room_for(CopyTarget& to, const std::string& final_name, uint64_t size)
     return to.free_bytes + reusable >= size;
 }
 
+// Writes the data read ahead to out, with the percentage.
+CopyResult transfer_from_memory(const DosFileRead& read, const DosFile& out, int x)
+{
+    count_progress(read.data.size(), x);
+    const int e = dos_file_write(out, read.data.data(), read.data.size());
+    return e == 0 ? COPY_OK : COPY_WRITE_ERROR;
+}
+
 // Copies size bytes from in to out in chunks, with the percentage and
 // Escape between chunks.
 CopyResult transfer(const DosFile& in, const DosFile& out, uint64_t size, int x)
@@ -159,10 +167,9 @@ CopyResult transfer(const DosFile& in, const DosFile& out, uint64_t size, int x)
 
 // The attributes the copy carries: R from the source's mode, H/S/A as it
 // stores them or as its name gives them.
-uint8_t carried_attributes(const DosFile& in, const DosStat& st, const std::string& name)
+uint8_t carried_attributes(int stored, const DosStat& st, const std::string& name)
 {
     uint8_t attr = (st.mode & 0200) == 0 ? DOS_ATTR_READONLY : 0;
-    const int stored = dos_file_stored_hsa(in);
     attr |= stored >= 0 ? static_cast<uint8_t>(stored)
                         : static_cast<uint8_t>((!name.empty() && name[0] == '.' ? DOS_ATTR_HIDDEN : 0) |
                                                DOS_ATTR_ARCHIVE);
@@ -204,18 +211,23 @@ void draw_waiting_percentage()
 }
 
 CopyResult copy_entry(const DosDir& from, const std::string& name, const DosStat* examined,
-                      CopyTarget& to, const std::string& final_name, int progress_x)
+                      CopyTarget& to, const std::string& final_name, int progress_x, const DosFileRead* read)
 {
+    if (examined == nullptr)
+        read = nullptr;   // data read ahead come with the look that saw them
     // First: what the leftovers took is free again for the space test.
     sweep_once(to);
     DosFile in;
     DosStat st;
     if (examined != nullptr) {
         // What the walk saw: a link is made again, a FIFO, socket or
-        // device never opened, a file opened without looking again.
+        // device never opened, a file opened without looking again (or
+        // read already, as the very file seen).
         if (examined->kind == DosKind::link)
             return copy_link(from, name, to, final_name);
-        if (examined->kind != DosKind::file || dos_file_open_examined_at(from, name, in) != 0)
+        if (examined->kind != DosKind::file)
+            return COPY_NO_SOURCE;
+        if (read == nullptr && dos_file_open_examined_at(from, name, in) != 0)
             return COPY_NO_SOURCE;
         st = *examined;
     } else if (dos_file_open_at(from, name, in, st) != 0) {
@@ -236,12 +248,14 @@ CopyResult copy_entry(const DosDir& from, const std::string& name, const DosStat
     std::string temp;
     if (dos_temp_create_at(to.dir, final_name, st.size > COPY_CHUNK, out, temp) != 0)
         return COPY_NO_TARGET;
-    CopyResult result = transfer(in, out, st.size, progress_x);
+    CopyResult result = read != nullptr ? transfer_from_memory(*read, out, progress_x)
+                                        : transfer(in, out, st.size, progress_x);
     // The attributes before the name: the copy appears complete. Where the
     // target keeps no H/S/A the data still count.
     if (result == COPY_OK) {
+        const int stored = read != nullptr ? read->stored_hsa : dos_file_stored_hsa(in);
         [[maybe_unused]] const int attributes =
-            dos_file_set_attr(out, final_name, carried_attributes(in, st, name));
+            dos_file_set_attr(out, final_name, carried_attributes(stored, st, name));
     }
     if (out.close() != 0 && result == COPY_OK)
         result = COPY_WRITE_ERROR;

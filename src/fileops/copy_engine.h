@@ -50,11 +50,13 @@ void copy_command_started();
 
 // Copies the entry name of from (a regular file, or a link, which is made
 // again with the same text) into to as final_name. examined: what a walk
-// found the entry to be just now (nullptr: the engine looks itself).
-// progress_x is where the percentage area starts.
+// found the entry to be just now (nullptr: the engine looks itself); read:
+// the file's data the walk read ahead for it (the source is then not
+// opened again). progress_x is where the percentage area starts.
 [[nodiscard]] CopyResult copy_entry(const DosDir& from, const std::string& name,
                                     const DosStat* examined, CopyTarget& to,
-                                    const std::string& final_name, int progress_x);
+                                    const std::string& final_name, int progress_x,
+                                    const DosFileRead* read = nullptr);
 
 // The panel-level copies. name: the file's 8.3 name as the panel gives it;
 // the directories are DOS paths; size: what the caller knows of the file's

@@ -139,6 +139,7 @@ int examine(const DosDir& dir, const std::string& host, const std::string& alias
     e.attr = 0;
     e.size = 0;
     e.examined = false;
+    e.data = nullptr;
     DosStat st;
     if (stat_needed(detail, kind)) {
         if (int r = dos_stat_at(dir, e.long_name, st); r != 0) {
@@ -177,9 +178,22 @@ bool passed_over(const Level& l, size_t i)
     return l.list.gone(i) || (!l.seen.empty() && l.seen.count(l.list.host(i)) != 0);
 }
 
+// A regular file examined ahead, of at most limit bytes, read as well: the
+// file step then copies from memory. One that cannot be read so is read by
+// the step as it is then.
+void read_ahead(const DosDir& dir, uint64_t limit, WalkEntry& e)
+{
+    if (limit == 0 || !e.examined || e.kind != DosKind::file || e.st.size > limit)
+        return;
+    auto data = std::make_shared<DosFileRead>();
+    if (dos_file_read_examined_at(dir, e.long_name, e.st, limit, *data) == 0)
+        e.data = std::move(data);
+}
+
 // Starts the examinations of the entries after the walk's position that
-// need the host, up to DOS_IN_FLIGHT running ahead.
-void run_ahead(Level& l, WalkDetail detail)
+// need the host, up to DOS_IN_FLIGHT running ahead (so at most as many files
+// read ahead are held).
+void run_ahead(Level& l, WalkDetail detail, uint64_t read_limit)
 {
     if (l.issued_to < l.pos)
         l.issued_to = l.pos;
@@ -200,7 +214,11 @@ void run_ahead(Level& l, WalkDetail detail)
             };
         else
             a->job->work = [out = a->out, dir = l.dir, host = l.list.host(i), alias = l.list.alias(i), kind,
-                            detail] { out->result = examine(*dir, host, alias, kind, detail, out->e); };
+                            detail, read_limit] {
+                out->result = examine(*dir, host, alias, kind, detail, out->e);
+                if (out->result == 0)
+                    read_ahead(*dir, read_limit, out->e);
+            };
         l.ahead.push_back(a);
         l.pool->submit(a->job);
     }
@@ -237,13 +255,14 @@ int examine_entry(Level& l, size_t i, WalkDetail detail, WalkEntry& e)
 
 // Next entry of a level into e; false when the directory is finished.
 // error gets what kept an entry from being examined (e then names it).
-bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& error)
+bool next_entry(Level& l, WalkKind kind, const WalkSteps& steps, WalkEntry& e, int& error)
 {
+    const WalkDetail detail = steps.detail;
     error = 0;
     for (;;) {
         while (l.pos < l.list.size()) {
             if (l.pool != nullptr)
-                run_ahead(l, detail);
+                run_ahead(l, detail, steps.read_ahead);
             const size_t i = l.pos++;
             if (passed_over(l, i))
                 continue;
@@ -352,7 +371,7 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
         if (step(steps.before_entry, d) == WalkStep::stop)
             return WalkResult::stopped;
         int error = 0;
-        if (!next_entry(l, kind, steps.detail, e, error)) {
+        if (!next_entry(l, kind, steps, e, error)) {
             if (step(steps.leaving, d) == WalkStep::stop)
                 return WalkResult::stopped;
             levels.pop_back();

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dos/dir.h"
@@ -80,6 +81,9 @@ struct WalkEntry {
     // everything, and wherever the listing did not tell the kind).
     bool examined = false;
     DosStat st;
+    // A regular file's data and attributes, read ahead for the file step
+    // of a walk that asks for it (WalkSteps::read_ahead), or nullptr.
+    std::shared_ptr<const DosFileRead> data;
 };
 
 struct WalkSteps {
@@ -103,6 +107,9 @@ struct WalkSteps {
     // returns stop. Only name and long_name of the entry are known.
     std::function<WalkStep(const WalkDir&, const WalkEntry&, int error)> failed;
     WalkDetail detail = WalkDetail::everything;
+    // Where entries are examined ahead (a slow file system), regular files
+    // of at most this many bytes are read ahead as well (0: none).
+    uint64_t read_ahead = 0;
 };
 
 // Walks the tree of the directory at path (a selected directory: level 1;
