@@ -313,6 +313,10 @@ TEST(DosExec, RedirectionsFollowTheDriveMap)
          t.host("got.txt"), absent},
         {"reading a missing file", "cat < none.txt > got.txt", -1, "File not found",
          t.host("got.txt"), absent},
+        {"the null device", "echo W1 > NUL", 0, "", t.host("nul"), absent},
+        {"the null device anywhere, with any extension", "echo W1 >> C:\\DOCS\\Nul.Txt", 0, "",
+         t.host("docs/Nul.Txt"), absent},
+        {"reading the null device", "cat < nul > got.txt", 0, "", t.host("got.txt"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -194,8 +194,21 @@ struct HeldFile {
 // output inside one that is not read-only. The name itself is opened in
 // that folder without following a link and must be a regular file; an
 // output file must not be read-only and is emptied only once all that held.
+// The null device answers to NUL in every folder and with any extension.
+bool names_null_device(std::string_view path)
+{
+    const size_t cut = path.find_last_of("\\/:");
+    std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    name = name.substr(0, name.find('.'));
+    return name.size() == 3 && ieq(name, "nul");
+}
+
 bool open_redirection(std::string_view path, bool output, bool append, HeldFile& file)
 {
+    if (names_null_device(path)) {
+        file.fd = open("/dev/null", (output ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+        return file.fd >= 0;
+    }
     DosDir parent;
     std::string name;
     if (dos_dir_open_parent(path, parent, name) != DOS_OK || name.empty())

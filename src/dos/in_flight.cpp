@@ -51,7 +51,8 @@ bool dos_fd_in_flight(int fd)
 
 InFlightPool& dos_in_flight_pool()
 {
-    static InFlightPool pool(DOS_IN_FLIGHT);
+    // The walks' requests and the lanes' each keep up to DOS_IN_FLIGHT.
+    static InFlightPool pool(2 * DOS_IN_FLIGHT);
     return pool;
 }
 
@@ -149,4 +150,112 @@ void InFlightPool::work()
         run(lock, job);
         finished_.notify_all();
     }
+}
+
+InFlightLanes::InFlightLanes(InFlightPool& pool, int per_lane, int total)
+    : pool_(pool), per_lane_(per_lane), total_(total) {}
+
+InFlightLanes::~InFlightLanes()
+{
+    stop();
+}
+
+std::shared_ptr<InFlightLanes::Job> InFlightLanes::queue(const Lane& lane, std::function<void()> work)
+{
+    auto job = std::make_shared<Job>();
+    job->work = std::move(work);
+    std::unique_lock<std::mutex> lock(mutex_);
+    lanes_[lane].waiting.push_back(job);
+    queued_++;
+    start_ready(lock);
+    return job;
+}
+
+// Starts queued jobs while there is room, the lanes after the last served
+// first. Called with the lock held.
+void InFlightLanes::start_ready(std::unique_lock<std::mutex>& lock)
+{
+    (void)lock;
+    while (running_ < total_ && queued_ > 0) {
+        auto it = lanes_.upper_bound(turn_);
+        bool started = false;
+        for (size_t seen = 0; seen < lanes_.size() && !started; seen++, ++it) {
+            if (it == lanes_.end())
+                it = lanes_.begin();
+            Queue& q = it->second;
+            if (q.waiting.empty() || q.running >= per_lane_)
+                continue;
+            std::shared_ptr<Job> job = std::move(q.waiting.front());
+            q.waiting.pop_front();
+            queued_--;
+            q.running++;
+            running_++;
+            turn_ = it->first;
+            job->state = Job::State::running;
+            auto run = std::make_shared<InFlightPool::Job>();
+            run->work = [this, lane = it->first, job] { finished(lane, job); };
+            pool_.submit(run);
+            started = true;
+        }
+        if (!started)
+            return;   // every lane with work is full
+    }
+}
+
+// Runs on a worker: the job's work, then the lane's next.
+void InFlightLanes::finished(const Lane& lane, const std::shared_ptr<Job>& job)
+{
+    job->work();
+    job->work = nullptr;
+    std::unique_lock<std::mutex> lock(mutex_);
+    job->state = Job::State::done;
+    running_--;
+    auto it = lanes_.find(lane);
+    if (--it->second.running == 0 && it->second.waiting.empty())
+        lanes_.erase(it);
+    start_ready(lock);
+    changed_.notify_all();
+}
+
+void InFlightLanes::wait(const std::shared_ptr<Job>& job)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] {
+        return job->state == Job::State::done || job->state == Job::State::dropped;
+    });
+}
+
+void InFlightLanes::wait_below(size_t count)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return queued_ + size_t(running_) < count; });
+}
+
+size_t InFlightLanes::in_lane(const Lane& lane)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = lanes_.find(lane);
+    return it == lanes_.end() ? 0 : it->second.waiting.size() + size_t(it->second.running);
+}
+
+size_t InFlightLanes::pending()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queued_ + size_t(running_);
+}
+
+void InFlightLanes::stop()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (auto it = lanes_.begin(); it != lanes_.end();) {
+        for (const auto& job : it->second.waiting) {
+            job->state = Job::State::dropped;
+            job->work = nullptr;
+        }
+        queued_ -= it->second.waiting.size();
+        it->second.waiting.clear();
+        it = it->second.running == 0 ? lanes_.erase(it) : std::next(it);
+    }
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return running_ == 0; });
 }

@@ -6,11 +6,14 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class DosDir;
@@ -69,4 +72,52 @@ private:
     std::vector<std::thread> threads_;
     int idle_ = 0;
     bool stopping_ = false;
+};
+
+// Jobs that change folders (create, remove, rename in them): the kernel
+// lets one such request into a folder at a time, so requests in flight help
+// only when they spread over several folders. Jobs go into lanes (one per
+// folder): at most per_lane of a lane run at once, in the order they were
+// queued, and at most total of all lanes; the lanes take turns. A finished
+// job starts the next one itself, so the lanes keep going while the caller
+// does something else.
+class InFlightLanes {
+public:
+    using Lane = std::pair<uint64_t, uint64_t>;   // the folder's device and inode
+    using Job = InFlightPool::Job;
+
+    InFlightLanes(InFlightPool& pool, int per_lane, int total);
+    // Drops what has not started and waits for what runs.
+    ~InFlightLanes();
+    InFlightLanes(const InFlightLanes&) = delete;
+    InFlightLanes& operator=(const InFlightLanes&) = delete;
+
+    // Queues work in lane; the job tells when it is done.
+    std::shared_ptr<Job> queue(const Lane& lane, std::function<void()> work);
+    // Until the job is done or dropped.
+    void wait(const std::shared_ptr<Job>& job);
+    // Until fewer than count jobs are queued or running.
+    void wait_below(size_t count);
+    // Jobs queued or running in the lane, and in all lanes.
+    [[nodiscard]] size_t in_lane(const Lane& lane);
+    [[nodiscard]] size_t pending();
+    // Jobs not started never start (they end dropped); returns when none runs.
+    void stop();
+
+private:
+    struct Queue {
+        std::deque<std::shared_ptr<Job>> waiting;
+        int running = 0;
+    };
+    void start_ready(std::unique_lock<std::mutex>& lock);
+    void finished(const Lane& lane, const std::shared_ptr<Job>& job);
+
+    InFlightPool& pool_;
+    int per_lane_, total_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<Lane, Queue> lanes_;
+    Lane turn_{};          // the lane served last
+    int running_ = 0;
+    size_t queued_ = 0;
 };
