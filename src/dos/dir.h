@@ -265,6 +265,13 @@ struct DosFileRead {
 // name in dir (the same folder), still locked, ready to be renamed into
 // place; a file that has one (name not empty) keeps it.
 [[nodiscard]] int dos_temp_name_at(const DosDir& dir, const DosFile& file, std::string& name);
+// Removes a copy's hidden file of that form from dir (any other name is
+// refused). May run on a copy's worker thread.
+[[nodiscard]] int dos_temp_remove_at(const DosDir& dir, const std::string& name);
+// Whether copies into dir may be written on worker threads: it lies on a
+// file system where requests go in flight, and no faults are injected
+// (they are counted on the command's thread).
+[[nodiscard]] bool dos_dir_writes_behind(const DosDir& dir);
 // A fresh name of that form (for a link made before it takes its name).
 [[nodiscard]] std::string dos_temp_name();
 // Names the program's temporary files carry.

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "dos/dos_internal.h"
+#include "dos/in_flight.h"
 #include "dos/leftovers.h"
 
 using namespace dosi;
@@ -724,6 +725,15 @@ int dos_temp_name_at(const DosDir& dir, const DosFile& file, std::string& name) 
     name.clear();
     return errno_to_dos(e, DOS_ACCESS_DENIED);
 }
+
+int dos_temp_remove_at(const DosDir& dir, const std::string& name) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (!leftover_file_name(name)) return DOS_ACCESS_DENIED;
+    if (unlinkat(dir.fd(), name.c_str(), 0) == 0) return 0;
+    return errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+}
+
+bool dos_dir_writes_behind(const DosDir& dir) { return !faults_set() && dos_dir_in_flight(dir); }
 
 std::string dos_temp_name() { return leftover_new_file_name(); }
 

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -55,12 +56,17 @@ std::string random_tag()
     return tag;
 }
 
-// The name in dir still names the entry open as fd.
+// The name in dir still names the entry open as fd. (The descriptor's own
+// device and inode never change: on a network file system they are taken
+// without asking the server again.)
 bool still_named(int dir_fd, const std::string& name, int fd)
 {
-    struct stat by_name, by_fd;
-    return fstatat(dir_fd, name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &by_fd) == 0 &&
-           by_name.st_dev == by_fd.st_dev && by_name.st_ino == by_fd.st_ino;
+    struct stat by_name;
+    struct statx by_fd;
+    return fstatat(dir_fd, name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+           statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &by_fd) == 0 &&
+           major(by_name.st_dev) == by_fd.stx_dev_major && minor(by_name.st_dev) == by_fd.stx_dev_minor &&
+           by_name.st_ino == by_fd.stx_ino;
 }
 
 // A fresh entry is ours once we hold its lock and it still has its name: a

@@ -1,6 +1,8 @@
 // The Copy and Copy as commands: the active panel's selection into the other
 // panel's directory, whole directory trees included; Copy as asks for the
 // name of each selected entry.
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "fileops/commands.h"
@@ -50,9 +52,11 @@ struct TargetDir {
     std::string want;      // the name the directory gets
     std::string shown;     // the name the status line shows while it is made
     std::string alias;     // its 8.3 name, once asked for ("" before)
-    CopyTarget target;     // the directory, open
+    // The directory, open (shared with the copies written behind into it).
+    std::shared_ptr<CopyTarget> target = std::make_shared<CopyTarget>();
     uint8_t attr = 0;      // the source directory's attributes
     bool same = false;     // it is the source directory itself
+    bool behind = false;   // small files are written into it behind the walk
 };
 
 bool same_directory(const DosDir& a, const DosDir& b)
@@ -75,9 +79,9 @@ bool make_target_dir(CopyRun& run, TargetDir& t, const DosDir& parent)
     }
     if (made == 0)
         run.dirs++;
-    if (dos_dir_open_at(parent, t.want, t.target.dir) != 0)
+    if (dos_dir_open_at(parent, t.want, t.target->dir) != 0)
         return false;
-    t.target.free_known = false;
+    t.target->free_known = false;
     t.alias.clear();
     return true;
 }
@@ -87,7 +91,7 @@ bool make_target_dir(CopyRun& run, TargetDir& t, const DosDir& parent)
 const std::string& alias_of(TargetDir& t)
 {
     if (t.alias.empty()) {
-        const std::string& host = t.target.dir.host();
+        const std::string& host = t.target->dir.host();
         const size_t slash = host.rfind('/');
         std::string alias = dos_is_valid_83(t.want) || slash == std::string::npos
                                 ? std::string()
@@ -123,6 +127,81 @@ bool tree_file_failed(CopyRun& run, PacedStatus& status, CopyResult r, const std
     return false;
 }
 
+// A file written behind the walk, as the status line named it.
+struct Handed {
+    std::string name;   // its 8.3 name
+    uint64_t listed = 0;
+    int x = 0;          // where the percentage went with its name
+};
+
+// The data of a small regular file for a copy written behind: read ahead by
+// the walk, or read now. nullptr: it is copied as usual.
+std::shared_ptr<const DosFileRead> data_for_behind(const DosDir& from, const WalkEntry& f)
+{
+    if (f.data != nullptr)
+        return f.data;
+    if (!f.examined || f.st.kind != DosKind::file || f.st.size > COPY_CHUNK)
+        return nullptr;
+    auto data = std::make_shared<DosFileRead>();
+    if (dos_file_read_examined_at(from, f.long_name, f.st, COPY_CHUNK, *data) != 0)
+        return nullptr;
+    return data;
+}
+
+// Takes back the copies written behind that are done, in the order they
+// were handed over, waiting while too many are held (with all, for every
+// one): counts, the percentage, and
+// the prompt of one that failed. x: where the percentage goes after the
+// name the status line shows. False when the command ends (a prompt ended
+// it, or Escape while waiting).
+bool take_behind(CopyRun& run, CopyQueue& queue, std::deque<Handed>& pending, PacedStatus& status, bool all,
+                 int x)
+{
+    for (;;) {
+        std::shared_ptr<CopyBehind> copy;
+        const CopyTaken taken = copy_queue_take(queue, all || copy_queue_full(queue), copy);
+        if (taken == CopyTaken::none)
+            return true;
+        if (taken == CopyTaken::escape) {
+            run.outcome = ABORTED;
+            return false;
+        }
+        const Handed h = std::move(pending.front());
+        pending.pop_front();
+        if (taken == CopyTaken::dropped)
+            continue;
+        copy_behind_taken(*copy, x);
+        run.last_result = copy->result;
+        if (tree_file_failed(run, status, copy->result, h.name))
+            return false;
+        run.files++;
+        run.bytes += copy->result == COPY_OK ? copy->data->data.size() : h.listed;
+    }
+}
+
+// The walk has ended: the copies still behind are taken back, with their
+// prompts while the command goes on; once it ends (Escape, a prompt), those
+// not started never start and those running are counted when they are
+// done. False when the command ended here.
+bool finish_behind(CopyRun& run, CopyQueue& queue, std::deque<Handed>& pending, PacedStatus& status)
+{
+    const bool ending = run.outcome == ABORTED || run.aborted_at_file;
+    const int x = pending.empty() ? 0 : pending.back().x;
+    if (!ending && take_behind(run, queue, pending, status, true, x))
+        return true;
+    copy_queue_stop(queue);
+    // Nothing runs now: each copy is written or dropped.
+    std::shared_ptr<CopyBehind> copy;
+    for (CopyTaken t; (t = copy_queue_take(queue, true, copy)) != CopyTaken::none; pending.pop_front()) {
+        if (t == CopyTaken::copy && copy->result == COPY_OK) {
+            copy_behind_taken(*copy, x);
+            run.files++;
+            run.bytes += copy->data->data.size();
+        }
+    }
+    return ending;
+}
+
 void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
                const std::string& first_want)
 {
@@ -131,6 +210,9 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
     levels[1].shown = run.as ? first_want : last_component(source_dir);
     uint64_t tree_bytes = 0;
     PacedStatus status;
+    // After levels: the copies behind stop before their folders close.
+    CopyQueue queue;
+    std::deque<Handed> pending;
 
     WalkSteps steps;
     steps.detail = WalkDetail::sizes;
@@ -160,12 +242,13 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
                 t.attr = 0;   // unreadable attributes: the copy gets none
             if (run.long_mode && !(run.as && d.level == 1))
                 t.want = d.name;
-            const DosDir& parent = d.level == 1 ? run.target_dir.dir : levels[d.level - 1].target.dir;
+            const DosDir& parent = d.level == 1 ? run.target_dir.dir : levels[d.level - 1].target->dir;
             if (!make_target_dir(run, t, parent)) {
                 run.mkdir_failed = true;
                 return WalkStep::stop;
             }
-            t.same = same_directory(*d.dir, t.target.dir);
+            t.same = same_directory(*d.dir, t.target->dir);
+            t.behind = !t.same && dos_dir_writes_behind(t.target->dir);
         }
         status.at(23, "Copying file: ");
         return WalkStep::go_on;
@@ -188,11 +271,31 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
         TargetDir& t = levels[d.level];
         tree_bytes += f.size;
         status.at(135, f.name + "           ");
+        const int x = 143 + 8 * static_cast<int>(f.name.size());
+        const std::string& final_name = run.long_mode ? f.long_name : f.name;
         CopyResult r = COPY_OK;
-        if (!t.same) {
-            const std::string& final_name = run.long_mode ? f.long_name : f.name;
-            r = copy_entry(*d.dir, f.long_name, f.examined ? &f.st : nullptr, t.target, final_name,
-                           143 + 8 * static_cast<int>(f.name.size()), f.data.get());
+        if (t.behind) {
+            std::shared_ptr<const DosFileRead> data = data_for_behind(*d.dir, f);
+            if (data != nullptr) {
+                auto copy = std::make_shared<CopyBehind>();
+                r = copy_behind_prepare(t.target, f.long_name, final_name, std::move(data), *copy);
+                if (r == COPY_OK) {
+                    copy_queue_hand(queue, std::move(copy));
+                    pending.push_back({f.name, f.size, x});
+                    const bool going = take_behind(run, queue, pending, status, false, x);
+                    if (status.draw_when_due())
+                        draw_waiting_percentage();
+                    return going ? WalkStep::go_on : WalkStep::stop;
+                }
+            }
+            // Not written behind: the copies before it are taken back first.
+            if (!take_behind(run, queue, pending, status, true, x))
+                return WalkStep::stop;
+            if (data == nullptr)
+                r = copy_entry(*d.dir, f.long_name, f.examined ? &f.st : nullptr, *t.target, final_name, x);
+        } else if (!t.same) {
+            r = copy_entry(*d.dir, f.long_name, f.examined ? &f.st : nullptr, *t.target, final_name, x,
+                           f.data.get());
         }
         // The percentage stays drawn over the name's blanks.
         if (status.draw_when_due())
@@ -210,15 +313,16 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
         return tree_file_failed(run, status, COPY_NO_SOURCE, f.name) ? WalkStep::stop : WalkStep::go_on;
     };
     steps.leaving = [&](const WalkDir& d) {
-        // Attributes last: a read-only directory must still take its files.
+        // Attributes last, after the copies written behind: a read-only
+        // directory must still take its files.
         const TargetDir& t = levels[d.level];
-        if (dos_dir_set_attr(t.target.dir, t.attr & KEPT_ATTRIBUTES) != 0) {
-            // Where the target keeps no H/S/A the files still count.
-        }
+        copy_queue_folder(queue, t.target, t.attr & KEPT_ATTRIBUTES);
         return WalkStep::go_on;
     };
 
-    const WalkResult r = walk_tree(source_dir, WalkKind::counting, steps);
+    WalkResult r = walk_tree(source_dir, WalkKind::counting, steps);
+    if (!finish_behind(run, queue, pending, status) && r == WalkResult::done)
+        r = WalkResult::stopped;
     status.flush();
     if (r == WalkResult::done) {
         set_entry_size(p, index, tree_bytes);

@@ -42,10 +42,16 @@ std::set<std::pair<uint64_t, uint64_t>> swept_folders;
 
 // The first copy of a command into a folder clears what interrupted copies
 // and extractions of programs that are gone left there.
-void sweep_once(const CopyTarget& to)
+void sweep_once(CopyTarget& to)
 {
+    if (to.identity_known)
+        return;   // this folder's first copy has passed
     DosStat self;
-    if (dos_dir_stat(to.dir, self) != 0 || !swept_folders.insert({self.dev, self.ino}).second)
+    if (dos_dir_stat(to.dir, self) != 0)
+        return;
+    to.identity_known = true;
+    to.identity = {self.dev, self.ino};
+    if (!swept_folders.insert(to.identity).second)
         return;
     [[maybe_unused]] const int removed = dos_sweep_leftovers(to.dir);
 }
@@ -78,19 +84,19 @@ void count_progress(uint64_t bytes, int x)
 }
 
 // The copy takes its final name: a free name at once, a file or link of
-// that name replaced in one step, a directory never.
-CopyResult give_name(CopyTarget& to, const std::string& temp, const std::string& final_name)
+// that name replaced in one step, a directory never. On any thread.
+CopyResult give_name(const DosDir& to, const std::string& temp, const std::string& final_name)
 {
-    int e = dos_rename_at(to.dir, temp, to.dir, final_name, false);
+    int e = dos_rename_at(to, temp, to, final_name, false);
     if (e == DOS_FILE_EXISTS) {
         DosStat old;
-        const bool directory = dos_stat_at(to.dir, final_name, old) == 0 && old.kind == DosKind::directory;
-        e = directory ? DOS_ACCESS_DENIED : dos_rename_at(to.dir, temp, to.dir, final_name, true);
+        const bool directory = dos_stat_at(to, final_name, old) == 0 && old.kind == DosKind::directory;
+        e = directory ? DOS_ACCESS_DENIED : dos_rename_at(to, temp, to, final_name, true);
     }
     if (e == 0)
         return COPY_OK;
     // The temporary file goes; an old file of the name stays as it was.
-    [[maybe_unused]] const int gone = dos_unlink_at(to.dir, temp);
+    [[maybe_unused]] const int gone = dos_temp_remove_at(to, temp);
     return COPY_NO_TARGET;
 }
 
@@ -110,7 +116,7 @@ CopyResult copy_link(const DosDir& from, const std::string& name, CopyTarget& to
     }
     if (e != 0)
         return COPY_NO_TARGET;
-    return give_name(to, temp, final_name);
+    return give_name(to.dir, temp, final_name);
 }
 
 // Whether the file fits: from the figures in hand while they are plenty,
@@ -197,6 +203,30 @@ CopyResult open_panel_copy(const std::string& name, const std::string& source_di
     return COPY_OK;
 }
 
+// The copy of a file read whole, written as copy_entry writes a file of one
+// chunk (a hidden name at once). On any thread: it touches only the host.
+CopyResult write_behind(const CopyBehind& job)
+{
+    DosFile out;
+    std::string temp;
+    const DosDir& dir = job.to->dir;
+    if (dos_temp_create_at(dir, job.final_name, false, out, temp) != 0)
+        return COPY_NO_TARGET;
+    CopyResult result = dos_file_write(out, job.data->data.data(), job.data->data.size()) == 0
+                            ? COPY_OK
+                            : COPY_WRITE_ERROR;
+    if (result == COPY_OK) {
+        // Where the target keeps no H/S/A the data still count.
+        [[maybe_unused]] const int attributes = dos_file_set_attr(out, job.final_name, job.attr);
+    }
+    if (out.close() != 0 && result == COPY_OK)
+        result = COPY_WRITE_ERROR;
+    if (result == COPY_OK)
+        return give_name(dir, temp, job.final_name);
+    [[maybe_unused]] const int gone = dos_temp_remove_at(dir, temp);
+    return result;
+}
+
 }  // namespace
 
 void copy_command_started()
@@ -263,11 +293,11 @@ CopyResult copy_entry(const DosDir& from, const std::string& name, const DosStat
         result = COPY_NO_TARGET;
     if (result != COPY_OK) {
         if (!temp.empty()) {
-            [[maybe_unused]] const int gone = dos_unlink_at(to.dir, temp);
+            [[maybe_unused]] const int gone = dos_temp_remove_at(to.dir, temp);
         }
         return result;
     }
-    result = give_name(to, temp, final_name);
+    result = give_name(to.dir, temp, final_name);
     if (result == COPY_OK && to.free_known)
         to.free_bytes -= std::min(to.free_bytes, st.size);
     return result;
@@ -303,4 +333,120 @@ CopyResult copy_file_as(const std::string& name, const std::string& new_name,
     const CopyResult r = copy_entry(from, host_name, nullptr, to, new_name, 143 + 8 * static_cast<int>(name.size()));
     draw_waiting_percentage();
     return r;
+}
+
+CopyResult copy_behind_prepare(const std::shared_ptr<CopyTarget>& to, const std::string& name,
+                               const std::string& final_name, std::shared_ptr<const DosFileRead> data,
+                               CopyBehind& job)
+{
+    sweep_once(*to);
+    const uint64_t size = data->data.size();
+    copy_last_size = size;
+    if (!room_for(*to, final_name, size))
+        return COPY_NO_SPACE;
+    // The room is taken now; a copy that fails gives it back when taken.
+    if (to->free_known)
+        to->free_bytes -= std::min(to->free_bytes, size);
+    job.attr = carried_attributes(data->stored_hsa, data->st, name);
+    job.data = std::move(data);
+    job.to = to;
+    job.final_name = final_name;
+    return COPY_OK;
+}
+
+void copy_behind_write(CopyBehind& job)
+{
+    // Done only once the copy's files are closed and its lock let go.
+    job.result = write_behind(job);
+    job.done.store(true, std::memory_order_release);
+}
+
+void copy_behind_taken(const CopyBehind& job, int progress_x)
+{
+    const uint64_t size = job.data->data.size();
+    count_progress(size, progress_x);
+    if (job.result != COPY_OK && job.to->free_known)
+        job.to->free_bytes += size;
+}
+
+CopyQueue::~CopyQueue()
+{
+    if (lanes != nullptr)
+        lanes->stop();
+}
+
+void copy_queue_hand(CopyQueue& q, std::shared_ptr<CopyBehind> copy)
+{
+    if (q.lanes == nullptr)
+        q.lanes = std::make_unique<InFlightLanes>(dos_in_flight_pool(), COPY_BEHIND_PER_FOLDER, DOS_IN_FLIGHT);
+    q.held += copy->data->data.size();
+    CopyQueue::Item item;
+    item.run = q.lanes->queue(copy->to->identity, [copy] { copy_behind_write(*copy); });
+    item.copy = std::move(copy);
+    q.items.push_back(std::move(item));
+}
+
+void copy_queue_folder(CopyQueue& q, std::shared_ptr<CopyTarget> folder, uint8_t attr)
+{
+    if (q.items.empty()) {
+        // Where the target keeps no H/S/A the files still count.
+        [[maybe_unused]] const int set = dos_dir_set_attr(folder->dir, attr);
+        return;
+    }
+    CopyQueue::Item item;
+    item.folder = std::move(folder);
+    item.attr = attr;
+    q.items.push_back(std::move(item));
+}
+
+bool copy_queue_full(const CopyQueue& q)
+{
+    return q.items.size() >= COPY_BEHIND_HELD || q.held >= COPY_BEHIND_BYTES;
+}
+
+namespace {
+
+// Until the copy is written or dropped; false at Escape.
+bool wait_for(CopyQueue& q, const CopyBehind& copy)
+{
+    for (;;) {
+        const size_t pending = q.lanes->pending();
+        if (copy.done.load(std::memory_order_acquire) || pending == 0)
+            return true;
+        if (escape_pressed())
+            return false;
+        // Until any copy ends: Escape is looked at between them.
+        q.lanes->wait_below(pending);
+    }
+}
+
+}  // namespace
+
+CopyTaken copy_queue_take(CopyQueue& q, bool wait, std::shared_ptr<CopyBehind>& copy)
+{
+    while (!q.items.empty()) {
+        CopyQueue::Item& front = q.items.front();
+        if (front.folder != nullptr) {
+            [[maybe_unused]] const int set = dos_dir_set_attr(front.folder->dir, front.attr);
+            q.items.pop_front();
+            continue;
+        }
+        if (!front.copy->done.load(std::memory_order_acquire)) {
+            if (!wait)
+                return CopyTaken::none;
+            if (!wait_for(q, *front.copy))
+                return CopyTaken::escape;
+        }
+        copy = std::move(front.copy);
+        q.items.pop_front();
+        q.held -= copy->data->data.size();
+        return copy->done.load(std::memory_order_acquire) ? CopyTaken::copy : CopyTaken::dropped;
+    }
+    return CopyTaken::none;
+}
+
+void copy_queue_stop(CopyQueue& q)
+{
+    if (q.lanes != nullptr)
+        q.lanes->stop();
 }
