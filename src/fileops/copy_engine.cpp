@@ -9,9 +9,12 @@
 #include "fileops/copy_engine.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "config/settings.h"
 #include "dos/dos.h"
@@ -203,16 +206,69 @@ CopyResult open_panel_copy(const std::string& name, const std::string& source_di
     return COPY_OK;
 }
 
+}  // namespace
+
+// What a queue's copies share with it: whether it stopped, and how many are
+// giving their copy its name (the stop waits for those).
+struct CopyStop {
+    std::mutex mutex;
+    std::condition_variable named;
+    bool stopped = false;
+    int naming = 0;
+};
+
+namespace {
+
+bool stopped(const CopyBehind& job)
+{
+    if (job.stop == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(job.stop->mutex);
+    return job.stop->stopped;
+}
+
+// The copy's name is given only while its queue has not stopped.
+bool begin_naming(const CopyBehind& job)
+{
+    if (job.stop == nullptr)
+        return true;
+    std::lock_guard<std::mutex> lock(job.stop->mutex);
+    if (job.stop->stopped)
+        return false;
+    job.stop->naming++;
+    return true;
+}
+
+// The result is set with the name given, so a stop that returns sees it.
+void end_naming(CopyBehind& job, CopyResult result)
+{
+    if (job.stop == nullptr) {
+        job.result = result;
+        job.done.store(true, std::memory_order_release);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(job.stop->mutex);
+    job.result = result;
+    job.done.store(true, std::memory_order_release);
+    job.stop->naming--;
+    job.stop->named.notify_all();
+}
+
 // The copy of a file read whole, written as copy_entry writes a file of one
 // chunk (a hidden name at once). On any thread: it touches only the host.
-CopyResult write_behind(const CopyBehind& job)
+// Its result is set here once the name is given; otherwise by the caller.
+CopyResult write_behind(CopyBehind& job)
 {
+    if (stopped(job))
+        return COPY_ABORTED;
     DosFile out;
     std::string temp;
     const DosDir& dir = job.to->dir;
     if (dos_temp_create_at(dir, job.final_name, false, out, temp) != 0)
         return COPY_NO_TARGET;
-    CopyResult result = dos_file_write(out, job.data->data.data(), job.data->data.size()) == 0
+    // A stop meanwhile: the hidden file goes at once rather than be filled.
+    CopyResult result = stopped(job) ? COPY_ABORTED
+                        : dos_file_write(out, job.data->data.data(), job.data->data.size()) == 0
                             ? COPY_OK
                             : COPY_WRITE_ERROR;
     if (result == COPY_OK) {
@@ -221,10 +277,29 @@ CopyResult write_behind(const CopyBehind& job)
     }
     if (out.close() != 0 && result == COPY_OK)
         result = COPY_WRITE_ERROR;
-    if (result == COPY_OK)
-        return give_name(dir, temp, job.final_name);
-    [[maybe_unused]] const int gone = dos_temp_remove_at(dir, temp);
-    return result;
+    if (result == COPY_OK && !begin_naming(job))
+        result = COPY_ABORTED;
+    if (result != COPY_OK) {
+        [[maybe_unused]] const int gone = dos_temp_remove_at(dir, temp);
+        return result;
+    }
+    end_naming(job, give_name(dir, temp, job.final_name));
+    return job.result;
+}
+
+// Lanes of stopped queues whose copies may still be ending: kept until
+// none runs (a copy that ends touches its lanes), and never destroyed at
+// exit, where the pool's threads may still finish one.
+std::vector<std::unique_ptr<InFlightLanes>>& retired_lanes()
+{
+    static auto* retired = new std::vector<std::unique_ptr<InFlightLanes>>();
+    return *retired;
+}
+
+void let_retired_lanes_go()
+{
+    auto& retired = retired_lanes();
+    std::erase_if(retired, [](const std::unique_ptr<InFlightLanes>& l) { return l->pending() == 0; });
 }
 
 }  // namespace
@@ -232,6 +307,7 @@ CopyResult write_behind(const CopyBehind& job)
 void copy_command_started()
 {
     swept_folders.clear();
+    let_retired_lanes_go();
 }
 
 void draw_waiting_percentage()
@@ -356,9 +432,11 @@ CopyResult copy_behind_prepare(const std::shared_ptr<CopyTarget>& to, const std:
 
 void copy_behind_write(CopyBehind& job)
 {
-    // Done only once the copy's files are closed and its lock let go.
-    job.result = write_behind(job);
-    job.done.store(true, std::memory_order_release);
+    const CopyResult result = write_behind(job);
+    if (!job.done.load(std::memory_order_acquire)) {
+        job.result = result;
+        job.done.store(true, std::memory_order_release);
+    }
 }
 
 void copy_behind_taken(const CopyBehind& job, int progress_x)
@@ -371,17 +449,19 @@ void copy_behind_taken(const CopyBehind& job, int progress_x)
 
 CopyQueue::~CopyQueue()
 {
-    if (lanes != nullptr)
-        lanes->stop();
+    copy_queue_stop(*this);
 }
 
 void copy_queue_hand(CopyQueue& q, std::shared_ptr<CopyBehind> copy)
 {
-    if (q.lanes == nullptr)
+    if (q.lanes == nullptr) {
         q.lanes = std::make_unique<InFlightLanes>(dos_in_flight_pool(), COPY_BEHIND_PER_FOLDER, DOS_IN_FLIGHT);
+        q.stop = std::make_shared<CopyStop>();
+    }
     q.held += copy->data->data.size();
+    copy->stop = q.stop;
+    q.lanes->queue(copy->to->identity, [copy] { copy_behind_write(*copy); });
     CopyQueue::Item item;
-    item.run = q.lanes->queue(copy->to->identity, [copy] { copy_behind_write(*copy); });
     item.copy = std::move(copy);
     q.items.push_back(std::move(item));
 }
@@ -406,18 +486,18 @@ bool copy_queue_full(const CopyQueue& q)
 
 namespace {
 
-// Until the copy is written or dropped; false at Escape.
+// Until the copy has its result; false at Escape.
 bool wait_for(CopyQueue& q, const CopyBehind& copy)
 {
-    for (;;) {
-        const size_t pending = q.lanes->pending();
-        if (copy.done.load(std::memory_order_acquire) || pending == 0)
-            return true;
+    while (!copy.done.load(std::memory_order_acquire)) {
         if (escape_pressed())
             return false;
         // Until any copy ends: Escape is looked at between them.
-        q.lanes->wait_below(pending);
+        const size_t pending = q.lanes->pending();
+        if (!copy.done.load(std::memory_order_acquire) && pending > 0)
+            q.lanes->wait_below(pending);
     }
+    return true;
 }
 
 }  // namespace
@@ -427,11 +507,14 @@ CopyTaken copy_queue_take(CopyQueue& q, bool wait, std::shared_ptr<CopyBehind>& 
     while (!q.items.empty()) {
         CopyQueue::Item& front = q.items.front();
         if (front.folder != nullptr) {
-            [[maybe_unused]] const int set = dos_dir_set_attr(front.folder->dir, front.attr);
+            if (!q.cut) {
+                [[maybe_unused]] const int set = dos_dir_set_attr(front.folder->dir, front.attr);
+            }
             q.items.pop_front();
             continue;
         }
-        if (!front.copy->done.load(std::memory_order_acquire)) {
+        const bool done = front.copy->done.load(std::memory_order_acquire);
+        if (!done && !q.stopped) {
             if (!wait)
                 return CopyTaken::none;
             if (!wait_for(q, *front.copy))
@@ -440,13 +523,26 @@ CopyTaken copy_queue_take(CopyQueue& q, bool wait, std::shared_ptr<CopyBehind>& 
         copy = std::move(front.copy);
         q.items.pop_front();
         q.held -= copy->data->data.size();
-        return copy->done.load(std::memory_order_acquire) ? CopyTaken::copy : CopyTaken::dropped;
+        const bool written = copy->done.load(std::memory_order_acquire) && copy->result != COPY_ABORTED;
+        if (!written)
+            q.cut = true;
+        return written ? CopyTaken::copy : CopyTaken::dropped;
     }
     return CopyTaken::none;
 }
 
 void copy_queue_stop(CopyQueue& q)
 {
-    if (q.lanes != nullptr)
-        q.lanes->stop();
+    q.stopped = true;
+    if (q.lanes == nullptr)
+        return;
+    {
+        std::unique_lock<std::mutex> lock(q.stop->mutex);
+        q.stop->stopped = true;
+        q.stop->named.wait(lock, [&] { return q.stop->naming == 0; });
+    }
+    // What has not started starts only to end at once; what runs ends on
+    // its own. The lanes stay until then.
+    let_retired_lanes_go();
+    retired_lanes().push_back(std::move(q.lanes));
 }

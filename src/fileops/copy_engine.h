@@ -73,6 +73,7 @@ void copy_command_started();
 // (copy_behind_write: the same hidden file, data, attributes, name as
 // copy_entry), and the command's thread takes the result back
 // (copy_behind_taken: the percentage, the room of a copy that failed).
+struct CopyStop;
 struct CopyBehind {
     std::shared_ptr<const DosFileRead> data;   // the file's bytes and stored attributes
     std::shared_ptr<CopyTarget> to;            // the worker uses only to->dir
@@ -80,6 +81,9 @@ struct CopyBehind {
     uint8_t attr = 0;
     CopyResult result = COPY_OK;
     std::atomic<bool> done{false};             // result is set
+    // Its queue's stop: once stopped, a copy that has not taken its name
+    // ends without leaving anything (COPY_ABORTED).
+    std::shared_ptr<CopyStop> stop;
 };
 // Prepares job for the file name (its host name in the source folder) read
 // as data; COPY_NO_SPACE when it does not fit (job is then not to run).
@@ -93,19 +97,21 @@ void copy_behind_taken(const CopyBehind& job, int progress_x);
 
 // The copies written behind a tree copy, and the target folders'
 // attributes that wait for them, taken back on the command's thread in the
-// order they were handed over. A folder's copies run at most a few at a
-// time (its creates and renames pass the kernel one by one), copies into
+// order they were handed over. A folder's copies run one at a time (its
+// creates and renames pass the kernel one by one anyway), copies into
 // several folders side by side. Going out of scope stops it.
 struct CopyQueue {
     struct Item {
         std::shared_ptr<CopyBehind> copy;       // a file's copy, or
         std::shared_ptr<CopyTarget> folder;     // a folder whose attributes are set after the copies before
         uint8_t attr = 0;
-        std::shared_ptr<InFlightPool::Job> run;
     };
     std::unique_ptr<InFlightLanes> lanes;       // made for the first copy
     std::deque<Item> items;
     uint64_t held = 0;                          // bytes of the copies not taken back
+    std::shared_ptr<CopyStop> stop;             // made with the lanes
+    bool stopped = false;
+    bool cut = false;                           // stopped, and a copy was left out
     CopyQueue() = default;
     CopyQueue(const CopyQueue&) = delete;
     CopyQueue& operator=(const CopyQueue&) = delete;
@@ -113,8 +119,8 @@ struct CopyQueue {
 };
 // Copies of one folder running at once, and copies or bytes handed over
 // and not taken back before the command waits for the first.
-constexpr int COPY_BEHIND_PER_FOLDER = 4;
-constexpr size_t COPY_BEHIND_HELD = 1024;
+constexpr int COPY_BEHIND_PER_FOLDER = 1;
+constexpr size_t COPY_BEHIND_HELD = 4096;
 constexpr uint64_t COPY_BEHIND_BYTES = 16 * COPY_CHUNK;
 // Hands over a copy copy_behind_prepare made ready.
 void copy_queue_hand(CopyQueue& q, std::shared_ptr<CopyBehind> copy);
@@ -126,13 +132,17 @@ void copy_queue_folder(CopyQueue& q, std::shared_ptr<CopyTarget> folder, uint8_t
 enum class CopyTaken {
     none,      // nothing (more) is done and waiting for it was not asked
     copy,      // copy is the next one, written (copy_behind_taken is the caller's)
-    dropped,   // copy is the next one, never written (the queue was stopped)
+    dropped,   // copy is the next one, not written: the queue was stopped
     escape,    // Escape while waiting
 };
-// The next copy's result; with wait, waits for it (polling Escape).
+// The next copy's result; with wait, waits for it (polling Escape). Once
+// stopped nothing waits: a copy without its result is dropped, and a
+// folder after a dropped copy keeps its attributes unset.
 [[nodiscard]] CopyTaken copy_queue_take(CopyQueue& q, bool wait, std::shared_ptr<CopyBehind>& copy);
-// Copies not started never start; returns once none runs (what ran is
-// taken back as usual).
+// Stops the queue: copies not started never start, and those that have not
+// yet taken their name end on their own without leaving anything (their
+// hidden files go); returns once no copy is taking its name, so no name
+// appears afterwards.
 void copy_queue_stop(CopyQueue& q);
 
 // The panel-level copies. name: the file's 8.3 name as the panel gives it;
