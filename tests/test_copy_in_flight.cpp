@@ -67,6 +67,10 @@ void sample_tree(const DosTree& t)
     EXPECT_EQ(dos_set_attr("C:\\TOP\\SYS.TXT", DOS_ATTR_SYSTEM | DOS_ATTR_HIDDEN), 0);
     t.dir("TOP/empty");
     t.link("folder 0", "TOP/to folder");
+    // Folder attributes are set once the folder's files are in ("folder 1").
+    EXPECT_EQ(dos_set_attr("C:\\TOP\\FOLDER~2", DOS_ATTR_HIDDEN | DOS_ATTR_DIRECTORY), 0);
+    t.file("TOP/ro folder/inside.txt", "in");
+    chmod(t.host("TOP/ro folder").c_str(), 0555);
 }
 
 // Every entry below root, one line each: kind, name, write bit, stored
@@ -90,7 +94,7 @@ std::string snapshot(const std::string& root)
             const std::string data(std::istreambuf_iterator<char>(in), {});
             line += " " + std::to_string(data.size()) + " " + std::to_string(std::hash<std::string>()(data));
         }
-        lines[fs::relative(e.path(), root).string()] = line;
+        lines[e.path().lexically_relative(root).string()] = line;
     }
     std::string out;
     for (const auto& [name, line] : lines)
@@ -152,6 +156,8 @@ TEST_F(CopyInFlight, ATreeCopiedFromAndToTheMountIsTheLocalCopy)
     const std::string local = snapshot(d("LOCAL"));
     ASSERT_NE(local.find("folder 2/file 11.txt: file w - 409 "), std::string::npos) << local;
     ASSERT_NE(local.find("TOP/SYS.TXT: file w 0x"), std::string::npos) << local;
+    ASSERT_NE(local.find("TOP/folder 1: dir w 0x"), std::string::npos) << local;
+    ASSERT_NE(local.find("TOP/ro folder: dir r -"), std::string::npos) << local;
 
     for (long delay_us : {0L, 2000L}) {
         SCOPED_TRACE(delay_us);
@@ -212,7 +218,7 @@ TEST_F(CopyInFlight, AFileThatCannotBeWrittenGivesTheLocalPromptAndLeavesNothing
             for (auto& e : fs::recursive_directory_iterator(c.host("OUT/TOP"))) {
                 if (!e.is_regular_file() || e.is_symlink())
                     continue;
-                const std::string rel = fs::relative(e.path(), c.host("OUT/TOP")).string();
+                const std::string rel = e.path().lexically_relative(c.host("OUT/TOP")).string();
                 EXPECT_EQ(fs::file_size(e.path()), fs::file_size(c.host("TOP/" + rel))) << rel;
             }
         }
@@ -243,7 +249,7 @@ TEST_F(CopyInFlight, EscapeMidCopyOnTheSlowMountLeavesOnlyCompleteFiles)
     for (auto& e : fs::recursive_directory_iterator(c.host("OUT"))) {
         if (!e.is_regular_file() || dos_is_temp_name(e.path().filename().string()))
             continue;
-        const std::string rel = fs::relative(e.path(), c.host("OUT")).string();
+        const std::string rel = e.path().lexically_relative(c.host("OUT")).string();
         EXPECT_EQ(fs::file_size(e.path()), fs::file_size(c.host(rel))) << rel;
         complete++;
     }
