@@ -3,6 +3,7 @@
 // name of each selected entry.
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "fileops/commands.h"
@@ -127,11 +128,16 @@ bool tree_file_failed(CopyRun& run, PacedStatus& status, CopyResult r, const std
     return false;
 }
 
-// A file written behind the walk, as the status line named it.
-struct Handed {
-    std::string name;   // its 8.3 name
-    uint64_t listed = 0;
-    int x = 0;          // where the percentage went with its name
+// The copies written behind the walk, and the files they are, as the
+// status line named them, in the order handed over.
+struct Behind {
+    struct Handed {
+        std::string name;   // its 8.3 name
+        uint64_t listed = 0;
+    };
+    CopyQueue queue;
+    std::deque<Handed> handed;
+    int x = 0;              // where the percentage goes after the name shown
 };
 
 // The data of a small regular file for a copy written behind: read ahead by
@@ -150,27 +156,24 @@ std::shared_ptr<const DosFileRead> data_for_behind(const DosDir& from, const Wal
 
 // Takes back the copies written behind that are done, in the order they
 // were handed over, waiting while too many are held (with all, for every
-// one): counts, the percentage, and
-// the prompt of one that failed. x: where the percentage goes after the
-// name the status line shows. False when the command ends (a prompt ended
-// it, or Escape while waiting).
-bool take_behind(CopyRun& run, CopyQueue& queue, std::deque<Handed>& pending, PacedStatus& status, bool all,
-                 int x)
+// one): counts, the percentage, and the prompt of one that failed. False
+// when the command ends (a prompt ended it, or Escape while waiting).
+bool take_behind(CopyRun& run, Behind& b, PacedStatus& status, bool all)
 {
     for (;;) {
         std::shared_ptr<CopyBehind> copy;
-        const CopyTaken taken = copy_queue_take(queue, all || copy_queue_full(queue), copy);
+        const CopyTaken taken = copy_queue_take(b.queue, all || copy_queue_full(b.queue), copy);
         if (taken == CopyTaken::none)
             return true;
         if (taken == CopyTaken::escape) {
             run.outcome = ABORTED;
             return false;
         }
-        const Handed h = std::move(pending.front());
-        pending.pop_front();
+        const Behind::Handed h = std::move(b.handed.front());
+        b.handed.pop_front();
         if (taken == CopyTaken::dropped)
             continue;
-        copy_behind_taken(*copy, x);
+        copy_behind_taken(*copy, b.x);
         run.last_result = copy->result;
         if (tree_file_failed(run, status, copy->result, h.name))
             return false;
@@ -179,22 +182,44 @@ bool take_behind(CopyRun& run, CopyQueue& queue, std::deque<Handed>& pending, Pa
     }
 }
 
+// The file step into a folder written behind. The file is handed over when
+// it can be: the step's answer. Otherwise the copies before it are taken
+// back and nullopt says it is to be copied here, r holding the result when
+// it already failed (no room).
+std::optional<WalkStep> hand_behind(CopyRun& run, Behind& b, PacedStatus& status, const WalkDir& d,
+                                    const WalkEntry& f, TargetDir& t, const std::string& final_name,
+                                    CopyResult& r)
+{
+    std::shared_ptr<const DosFileRead> data = data_for_behind(*d.dir, f);
+    r = COPY_OK;
+    if (data != nullptr) {
+        auto copy = std::make_shared<CopyBehind>();
+        r = copy_behind_prepare(t.target, f.long_name, final_name, std::move(data), *copy);
+        if (r == COPY_OK) {
+            copy_queue_hand(b.queue, std::move(copy));
+            b.handed.push_back({f.name, f.size});
+            return take_behind(run, b, status, false) ? WalkStep::go_on : WalkStep::stop;
+        }
+    }
+    if (!take_behind(run, b, status, true))
+        return WalkStep::stop;
+    return std::nullopt;
+}
+
 // The walk has ended: the copies still behind are taken back, with their
-// prompts while the command goes on; once it ends (Escape, a prompt), those
-// not started never start and those running are counted when they are
-// done. False when the command ended here.
-bool finish_behind(CopyRun& run, CopyQueue& queue, std::deque<Handed>& pending, PacedStatus& status)
+// prompts while the command goes on. Once it ends (Escape, a prompt) no
+// more start, and only those that took their names are counted. False when
+// the command ended here.
+bool finish_behind(CopyRun& run, Behind& b, PacedStatus& status)
 {
     const bool ending = run.outcome == ABORTED || run.aborted_at_file;
-    const int x = pending.empty() ? 0 : pending.back().x;
-    if (!ending && take_behind(run, queue, pending, status, true, x))
+    if (!ending && take_behind(run, b, status, true))
         return true;
-    copy_queue_stop(queue);
-    // Nothing runs now: each copy is written or dropped.
+    copy_queue_stop(b.queue);
     std::shared_ptr<CopyBehind> copy;
-    for (CopyTaken t; (t = copy_queue_take(queue, true, copy)) != CopyTaken::none; pending.pop_front()) {
+    for (CopyTaken t; (t = copy_queue_take(b.queue, false, copy)) != CopyTaken::none; b.handed.pop_front()) {
         if (t == CopyTaken::copy && copy->result == COPY_OK) {
-            copy_behind_taken(*copy, x);
+            copy_behind_taken(*copy, b.x);
             run.files++;
             run.bytes += copy->data->data.size();
         }
@@ -210,9 +235,7 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
     levels[1].shown = run.as ? first_want : last_component(source_dir);
     uint64_t tree_bytes = 0;
     PacedStatus status;
-    // After levels: the copies behind stop before their folders close.
-    CopyQueue queue;
-    std::deque<Handed> pending;
+    Behind behind;
 
     WalkSteps steps;
     steps.detail = WalkDetail::sizes;
@@ -275,23 +298,14 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
         const std::string& final_name = run.long_mode ? f.long_name : f.name;
         CopyResult r = COPY_OK;
         if (t.behind) {
-            std::shared_ptr<const DosFileRead> data = data_for_behind(*d.dir, f);
-            if (data != nullptr) {
-                auto copy = std::make_shared<CopyBehind>();
-                r = copy_behind_prepare(t.target, f.long_name, final_name, std::move(data), *copy);
-                if (r == COPY_OK) {
-                    copy_queue_hand(queue, std::move(copy));
-                    pending.push_back({f.name, f.size, x});
-                    const bool going = take_behind(run, queue, pending, status, false, x);
-                    if (status.draw_when_due())
-                        draw_waiting_percentage();
-                    return going ? WalkStep::go_on : WalkStep::stop;
-                }
+            behind.x = x;
+            const std::optional<WalkStep> handed = hand_behind(run, behind, status, d, f, t, final_name, r);
+            if (handed.has_value()) {
+                if (*handed == WalkStep::go_on && status.draw_when_due())
+                    draw_waiting_percentage();
+                return *handed;
             }
-            // Not written behind: the copies before it are taken back first.
-            if (!take_behind(run, queue, pending, status, true, x))
-                return WalkStep::stop;
-            if (data == nullptr)
+            if (r == COPY_OK)
                 r = copy_entry(*d.dir, f.long_name, f.examined ? &f.st : nullptr, *t.target, final_name, x);
         } else if (!t.same) {
             r = copy_entry(*d.dir, f.long_name, f.examined ? &f.st : nullptr, *t.target, final_name, x,
@@ -316,12 +330,12 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
         // Attributes last, after the copies written behind: a read-only
         // directory must still take its files.
         const TargetDir& t = levels[d.level];
-        copy_queue_folder(queue, t.target, t.attr & KEPT_ATTRIBUTES);
+        copy_queue_folder(behind.queue, t.target, t.attr & KEPT_ATTRIBUTES);
         return WalkStep::go_on;
     };
 
     WalkResult r = walk_tree(source_dir, WalkKind::counting, steps);
-    if (!finish_behind(run, queue, pending, status) && r == WalkResult::done)
+    if (!finish_behind(run, behind, status) && r == WalkResult::done)
         r = WalkResult::stopped;
     status.flush();
     if (r == WalkResult::done) {
