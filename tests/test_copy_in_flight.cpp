@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -146,6 +147,53 @@ struct CopyInFlight : FileOpsTest {
 };
 
 }  // namespace
+
+// A file read ahead is the very file the walk examined, read whole, or
+// nothing: the copy then opens whatever is there itself.
+TEST(FileReadAhead, OnlyTheFileExaminedIsRead)
+{
+    DosTree t;
+    DosDir dir;
+    ASSERT_EQ(dos_dir_open("C:\\", dir, true), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> after_look;   // what happens between the look and the read
+        uint64_t limit;
+        bool read;
+    };
+    const std::string name = "f.txt";
+    const Case cases[] = {
+        {"unchanged", [] {}, 100, true},
+        {"larger than the limit", [] {}, 4, false},
+        {"replaced by another file", [&] { t.file("g.txt", "other"); fs::rename(t.host("g.txt"), t.host(name)); },
+         100, false},
+        {"grown", [&] { std::ofstream(t.host(name), std::ios::app) << "more"; }, 100, false},
+        {"a link now", [&] { fs::remove(t.host(name)); t.link("g.txt", name); t.file("g.txt", "other"); }, 100,
+         false},
+        {"a FIFO now", [&] { fs::remove(t.host(name)); mkfifo(t.host(name).c_str(), 0644); }, 100, false},
+        {"gone", [&] { fs::remove(t.host(name)); }, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(t.host(name));
+        fs::remove(t.host("g.txt"));
+        t.file(name, "hello");
+        EXPECT_EQ(dos_set_attr("C:\\F.TXT", DOS_ATTR_SYSTEM), 0);
+        DosStat seen;
+        ASSERT_EQ(dos_stat_at(dir, name, seen), 0);
+        c.after_look();
+        DosFileRead read;
+        const int r = dos_file_read_examined_at(dir, name, seen, c.limit, read);
+        EXPECT_EQ(r == 0, c.read) << r;
+        if (c.read) {
+            EXPECT_EQ(std::string(read.data.begin(), read.data.end()), "hello");
+            EXPECT_EQ(read.stored_hsa, DOS_ATTR_SYSTEM);
+            EXPECT_TRUE(same_file(read.st, seen));
+        } else {
+            EXPECT_TRUE(read.data.empty());
+        }
+    }
+}
 
 TEST_F(CopyInFlight, ATreeCopiedFromAndToTheMountIsTheLocalCopy)
 {
