@@ -30,7 +30,10 @@
 // its directory open until then), so a stop never waits for the host.
 // There the subfolders of the first levels are opened ahead as well; the
 // walk takes such a folder when it enters it only while its name still
-// leads to that very folder (dos_dir_open_at_from).
+// leads to that very folder (dos_dir_open_at_from). A walk that asks for it
+// (read_ahead) has small regular files read whole with their examination,
+// only as the very file examined; the file step gets the data with the
+// entry.
 #include "fileops/walk.h"
 
 #include <deque>
@@ -72,6 +75,7 @@ struct Level {
     std::unordered_set<std::string> seen;   // consuming: names of earlier readings
     InFlightPool* pool = nullptr; // examinations run ahead (nullptr: one at a time)
     bool open_ahead = false;      // and its subfolders opened ahead
+    uint64_t read_ahead = 0;      // and its files of at most so many bytes read ahead
     std::shared_ptr<Ahead> reached;   // the folder the walk is at, when opened ahead
     std::deque<std::shared_ptr<Ahead>> ahead;   // in listing order
     size_t issued_to = 0;     // positions below it were considered for running ahead
@@ -193,8 +197,9 @@ void read_ahead(const DosDir& dir, uint64_t limit, WalkEntry& e)
 // Starts the examinations of the entries after the walk's position that
 // need the host, up to DOS_IN_FLIGHT running ahead (so at most as many files
 // read ahead are held).
-void run_ahead(Level& l, WalkDetail detail, uint64_t read_limit)
+void run_ahead(Level& l, WalkDetail detail)
 {
+    const uint64_t read_limit = l.read_ahead;
     if (l.issued_to < l.pos)
         l.issued_to = l.pos;
     while (l.ahead.size() < size_t(DOS_IN_FLIGHT) && l.issued_to < l.list.size()) {
@@ -255,14 +260,13 @@ int examine_entry(Level& l, size_t i, WalkDetail detail, WalkEntry& e)
 
 // Next entry of a level into e; false when the directory is finished.
 // error gets what kept an entry from being examined (e then names it).
-bool next_entry(Level& l, WalkKind kind, const WalkSteps& steps, WalkEntry& e, int& error)
+bool next_entry(Level& l, WalkKind kind, WalkDetail detail, WalkEntry& e, int& error)
 {
-    const WalkDetail detail = steps.detail;
     error = 0;
     for (;;) {
         while (l.pos < l.list.size()) {
             if (l.pool != nullptr)
-                run_ahead(l, detail, steps.read_ahead);
+                run_ahead(l, detail);
             const size_t i = l.pos++;
             if (passed_over(l, i))
                 continue;
@@ -362,6 +366,7 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
                     pool = &dos_in_flight_pool();
             }
             l.pool = pool;
+            l.read_ahead = steps.read_ahead;
             l.open_ahead = pool != nullptr && int(levels.size()) <= OPEN_AHEAD_LEVELS;
             d.dir = l.dir.get();
             if (step(steps.opened, d) == WalkStep::stop)
@@ -371,7 +376,7 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
         if (step(steps.before_entry, d) == WalkStep::stop)
             return WalkResult::stopped;
         int error = 0;
-        if (!next_entry(l, kind, steps, e, error)) {
+        if (!next_entry(l, kind, steps.detail, e, error)) {
             if (step(steps.leaving, d) == WalkStep::stop)
                 return WalkResult::stopped;
             levels.pop_back();
