@@ -9,6 +9,7 @@
 #include "fileops/copy_engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -209,10 +210,11 @@ CopyResult open_panel_copy(const std::string& name, const std::string& source_di
 }  // namespace
 
 // What a queue's copies share with it: whether it stopped, and how many are
-// giving their copy its name (the stop waits for those).
+// giving their copy its name (the stop waits for those); ended tells of
+// each copy that has its result.
 struct CopyStop {
     std::mutex mutex;
-    std::condition_variable named;
+    std::condition_variable ended;
     bool stopped = false;
     int naming = 0;
 };
@@ -239,8 +241,8 @@ bool begin_naming(const CopyBehind& job)
     return true;
 }
 
-// The result is set with the name given, so a stop that returns sees it.
-void end_naming(CopyBehind& job, CopyResult result)
+// The copy's result, told to whoever waits for it.
+void set_result(CopyBehind& job, CopyResult result, bool named)
 {
     if (job.stop == nullptr) {
         job.result = result;
@@ -250,8 +252,15 @@ void end_naming(CopyBehind& job, CopyResult result)
     std::lock_guard<std::mutex> lock(job.stop->mutex);
     job.result = result;
     job.done.store(true, std::memory_order_release);
-    job.stop->naming--;
-    job.stop->named.notify_all();
+    if (named)
+        job.stop->naming--;
+    job.stop->ended.notify_all();
+}
+
+// The result is set with the name given, so a stop that returns sees it.
+void end_naming(CopyBehind& job, CopyResult result)
+{
+    set_result(job, result, true);
 }
 
 // The copy of a file read whole, written as copy_entry writes a file of one
@@ -433,10 +442,8 @@ CopyResult copy_behind_prepare(const std::shared_ptr<CopyTarget>& to, const std:
 void copy_behind_write(CopyBehind& job)
 {
     const CopyResult result = write_behind(job);
-    if (!job.done.load(std::memory_order_acquire)) {
-        job.result = result;
-        job.done.store(true, std::memory_order_release);
-    }
+    if (!job.done.load(std::memory_order_acquire))
+        set_result(job, result, false);
 }
 
 void copy_behind_taken(const CopyBehind& job, int progress_x)
@@ -486,18 +493,21 @@ bool copy_queue_full(const CopyQueue& q)
 
 namespace {
 
-// Until the copy has its result; false at Escape.
+// Until the copy has its result; false at Escape, which is looked at every
+// few milliseconds meanwhile.
 bool wait_for(CopyQueue& q, const CopyBehind& copy)
 {
-    while (!copy.done.load(std::memory_order_acquire)) {
+    constexpr auto ESCAPE_POLL = std::chrono::milliseconds(5);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(q.stop->mutex);
+            if (q.stop->ended.wait_for(lock, ESCAPE_POLL,
+                                       [&] { return copy.done.load(std::memory_order_acquire); }))
+                return true;
+        }
         if (escape_pressed())
             return false;
-        // Until any copy ends: Escape is looked at between them.
-        const size_t pending = q.lanes->pending();
-        if (!copy.done.load(std::memory_order_acquire) && pending > 0)
-            q.lanes->wait_below(pending);
     }
-    return true;
 }
 
 }  // namespace
@@ -539,7 +549,7 @@ void copy_queue_stop(CopyQueue& q)
     {
         std::unique_lock<std::mutex> lock(q.stop->mutex);
         q.stop->stopped = true;
-        q.stop->named.wait(lock, [&] { return q.stop->naming == 0; });
+        q.stop->ended.wait(lock, [&] { return q.stop->naming == 0; });
     }
     // What has not started starts only to end at once; what runs ends on
     // its own. The lanes stay until then.
