@@ -279,7 +279,8 @@ TEST_F(CopyInFlight, EscapeMidCopyOnTheSlowMountLeavesOnlyCompleteFiles)
 {
     // The file of more than one chunk is copied only after the copies
     // handed before it are taken back: Escape comes while the walk waits
-    // for them (the copy looks for a key as each ends).
+    // for them (looking for a key every few milliseconds), when a few of
+    // them are written (each takes some 20 requests).
     for (int d = 0; d < 3; d++)
         for (int f = 0; f < 30; f++)
             c.file("TOP/F" + std::to_string(d) + "/f" + std::to_string(f) + ".dat",
@@ -287,12 +288,12 @@ TEST_F(CopyInFlight, EscapeMidCopyOnTheSlowMountLeavesOnlyCompleteFiles)
     c.file("TOP/F0/zbig.bin", std::string(COPY_CHUNK + 1, 'z'));
     c.dir("OUT");
     SlowDrive slow;
-    if (!slow.start(c, 5000))
+    if (!slow.start(c, 1000))
         GTEST_SKIP() << "slow mount not tested: " << slow.why;
-    // Escape is the copy's 50th look for a key, some 16 copies into the wait
-    // (the count before the copy looks too: left out).
+    // Escape is the copy's 60th look for a key, some 25 looks (over 100 ms)
+    // into the wait (the count before the copy looks too: left out).
     settings.show_copy_progress = 0;
-    EXPECT_EQ(copy_top("C:\\", "S:\\OUT", 50), "Aborted by user.");
+    EXPECT_EQ(copy_top("C:\\", "S:\\OUT", 60), "Aborted by user.");
     int complete = 0;
     for (auto& e : fs::recursive_directory_iterator(c.host("OUT"))) {
         if (!e.is_regular_file() || dos_is_temp_name(e.path().filename().string()))
