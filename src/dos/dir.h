@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/dos.h"
 
@@ -247,6 +248,24 @@ private:
 [[nodiscard]] int dos_file_open_examined_at(const DosDir& dir, const std::string& name, DosFile& file);
 // The H/S/A bits an open file stores, -1 for none.
 [[nodiscard]] int dos_file_stored_hsa(const DosFile& file);
+// A small file read whole ahead of its copy, with what the copy carries of
+// it besides its data.
+struct DosFileRead {
+    DosStat st;                // what the open found
+    std::vector<char> data;    // st.size bytes
+    int stored_hsa = -1;       // H/S/A as the file stores them, -1 for none
+};
+// Reads the entry name of dir whole when it opens, without following a link,
+// as the very file examined (device and inode of examined, a regular file)
+// of no more than limit bytes; the file's descriptor is closed again before
+// it returns. Any other case (a link or another file in its place, a file
+// that grew or shrank, injected faults) is an error: the copy then opens
+// the file itself. May run on a walk's worker thread.
+[[nodiscard]] int dos_file_read_examined_at(const DosDir& dir, const std::string& name,
+                                            const DosStat& examined, uint64_t limit, DosFileRead& out);
+// Writes the bytes to a copy's file at its position (injected "disk full"
+// faults apply). May run on a copy's worker thread.
+[[nodiscard]] int dos_file_write(const DosFile& out, const char* data, size_t size);
 // Creates the file of a copy that will be named for_name in dir: when
 // unnamed is asked for and the file system allows it, without a name (a
 // kill then leaves nothing), else under a fresh hidden name
@@ -259,6 +278,13 @@ private:
 // name in dir (the same folder), still locked, ready to be renamed into
 // place; a file that has one (name not empty) keeps it.
 [[nodiscard]] int dos_temp_name_at(const DosDir& dir, const DosFile& file, std::string& name);
+// Removes a copy's hidden file of that form from dir (any other name is
+// refused). May run on a copy's worker thread.
+[[nodiscard]] int dos_temp_remove_at(const DosDir& dir, const std::string& name);
+// Whether copies into dir may be written on worker threads: it lies on a
+// file system where requests go in flight, and no faults are injected
+// (they are counted on the command's thread).
+[[nodiscard]] bool dos_dir_writes_behind(const DosDir& dir);
 // A fresh name of that form (for a link made before it takes its name).
 [[nodiscard]] std::string dos_temp_name();
 // Names the program's temporary files carry.

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "dos/dos_internal.h"
+#include "dos/in_flight.h"
 #include "dos/leftovers.h"
 
 using namespace dosi;
@@ -592,6 +593,90 @@ int dos_file_stored_hsa(const DosFile& file) {
 
 namespace {
 
+// The descriptor's own inode as the open found it: on a network file system
+// the answer to the open's lookup, without asking the server again.
+bool opened_as(int fd, struct stat& s) {
+    struct statx sx;
+    if (statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &sx) != 0) return false;
+    s = {};
+    s.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    s.st_ino = sx.stx_ino;
+    s.st_mode = sx.stx_mode;
+    s.st_nlink = sx.stx_nlink;
+    s.st_size = off_t(sx.stx_size);
+    s.st_blocks = blkcnt_t(sx.stx_blocks);
+    s.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+    s.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+    return true;
+}
+
+// Reads exactly size bytes from the start of fd.
+bool read_whole(int fd, std::vector<char>& data, uint64_t size) {
+    data.resize(size_t(size));
+    for (size_t got = 0; got < data.size();) {
+        const ssize_t n = read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int dos_file_read_examined_at(const DosDir& dir, const std::string& name, const DosStat& examined,
+                              uint64_t limit, DosFileRead& out) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (faults_set() || examined.kind != DosKind::file || examined.size > limit) return DOS_ACCESS_DENIED;
+    // Not blocking: a FIFO put in the file's place must not hang the worker.
+    const int fd = openat(dir.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? DOS_ACCESS_DENIED : errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+    struct stat s;
+    int result = 0;
+    if (!opened_as(fd, s) || !S_ISREG(s.st_mode))
+        result = DOS_ACCESS_DENIED;
+    else {
+        fill_stat(s, out.st);
+        if (!same_file(out.st, examined) || out.st.size != examined.size)
+            result = DOS_ACCESS_DENIED;   // another file, or one that changed, since the look
+        else if (!read_whole(fd, out.data, out.st.size))
+            result = DOS_READ_FAULT;
+    }
+    if (result == 0) {
+        DosFile file;
+        file.adopt(fd, std::string());
+        out.stored_hsa = dos_file_stored_hsa(file);
+        return file.close() != 0 ? DOS_READ_FAULT : 0;
+    }
+    close(fd);
+    out.data.clear();
+    return result;
+}
+
+int dos_file_write(const DosFile& out, const char* data, size_t size) {
+    if (!out.is_open()) return DOS_INVALID_HANDLE;
+    if (faults_set()) {
+        bool strikes = false;
+        const uint64_t allowed = fault_allowance(DOS_FAULT_DISK_FULL, out.host(), size, strikes);
+        if (allowed < size) return DOS_DISK_FULL;
+        fault_count(DOS_FAULT_DISK_FULL, out.host(), size);
+    }
+    for (size_t put = 0; put < size;) {
+        const ssize_t w = write(out.fd(), data + put, size - put);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) {
+            const int e = errno;
+            if (e == ENOSPC || e == EDQUOT || e == EFBIG) return DOS_DISK_FULL;
+            return errno_to_dos(e, DOS_WRITE_FAULT);
+        }
+        if (w == 0) return DOS_DISK_FULL;
+        put += size_t(w);
+    }
+    return 0;
+}
+
+namespace {
+
 // Whether an unnamed file can be given a name later: through its
 // descriptor's entry under /proc.
 bool unnamed_files_nameable() {
@@ -654,6 +739,15 @@ int dos_temp_name_at(const DosDir& dir, const DosFile& file, std::string& name) 
     name.clear();
     return errno_to_dos(e, DOS_ACCESS_DENIED);
 }
+
+int dos_temp_remove_at(const DosDir& dir, const std::string& name) {
+    if (!dir.is_open()) return DOS_INVALID_HANDLE;
+    if (!leftover_file_name(name)) return DOS_ACCESS_DENIED;
+    if (unlinkat(dir.fd(), name.c_str(), 0) == 0) return 0;
+    return errno_to_dos(errno, DOS_FILE_NOT_FOUND);
+}
+
+bool dos_dir_writes_behind(const DosDir& dir) { return !faults_set() && dos_dir_in_flight(dir); }
 
 std::string dos_temp_name() { return leftover_new_file_name(); }
 

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -31,7 +32,8 @@ bool tag_chars(std::string_view s)
     return true;
 }
 
-uint64_t random_state = 0;
+// Each thread draws its own names (copies are made on worker threads too).
+thread_local uint64_t random_state = 0;
 
 // Six letters and digits, different on every call.
 std::string random_tag()
@@ -39,7 +41,8 @@ std::string random_tag()
     if (random_state == 0) {
         timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
-        random_state = uint64_t(ts.tv_nsec) ^ (uint64_t(ts.tv_sec) << 20) ^ (uint64_t(getpid()) << 40);
+        random_state = uint64_t(ts.tv_nsec) ^ (uint64_t(ts.tv_sec) << 20) ^ (uint64_t(getpid()) << 40) ^
+                       (uint64_t(reinterpret_cast<uintptr_t>(&random_state)) << 7);
         random_state |= 1;
     }
     static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -53,12 +56,17 @@ std::string random_tag()
     return tag;
 }
 
-// The name in dir still names the entry open as fd.
+// The name in dir still names the entry open as fd. (The descriptor's own
+// device and inode never change: on a network file system they are taken
+// without asking the server again.)
 bool still_named(int dir_fd, const std::string& name, int fd)
 {
-    struct stat by_name, by_fd;
-    return fstatat(dir_fd, name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &by_fd) == 0 &&
-           by_name.st_dev == by_fd.st_dev && by_name.st_ino == by_fd.st_ino;
+    struct stat by_name;
+    struct statx by_fd;
+    return fstatat(dir_fd, name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+           statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &by_fd) == 0 &&
+           major(by_name.st_dev) == by_fd.stx_dev_major && minor(by_name.st_dev) == by_fd.stx_dev_minor &&
+           by_name.st_ino == by_fd.stx_ino;
 }
 
 // A fresh entry is ours once we hold its lock and it still has its name: a

@@ -1,6 +1,9 @@
 // The Copy and Copy as commands: the active panel's selection into the other
 // panel's directory, whole directory trees included; Copy as asks for the
 // name of each selected entry.
+#include <deque>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "fileops/commands.h"
@@ -50,9 +53,11 @@ struct TargetDir {
     std::string want;      // the name the directory gets
     std::string shown;     // the name the status line shows while it is made
     std::string alias;     // its 8.3 name, once asked for ("" before)
-    CopyTarget target;     // the directory, open
+    // The directory, open (shared with the copies written behind into it).
+    std::shared_ptr<CopyTarget> target = std::make_shared<CopyTarget>();
     uint8_t attr = 0;      // the source directory's attributes
     bool same = false;     // it is the source directory itself
+    bool behind = false;   // small files are written into it behind the walk
 };
 
 bool same_directory(const DosDir& a, const DosDir& b)
@@ -75,9 +80,9 @@ bool make_target_dir(CopyRun& run, TargetDir& t, const DosDir& parent)
     }
     if (made == 0)
         run.dirs++;
-    if (dos_dir_open_at(parent, t.want, t.target.dir) != 0)
+    if (dos_dir_open_at(parent, t.want, t.target->dir) != 0)
         return false;
-    t.target.free_known = false;
+    t.target->free_known = false;
     t.alias.clear();
     return true;
 }
@@ -87,7 +92,7 @@ bool make_target_dir(CopyRun& run, TargetDir& t, const DosDir& parent)
 const std::string& alias_of(TargetDir& t)
 {
     if (t.alias.empty()) {
-        const std::string& host = t.target.dir.host();
+        const std::string& host = t.target->dir.host();
         const size_t slash = host.rfind('/');
         std::string alias = dos_is_valid_83(t.want) || slash == std::string::npos
                                 ? std::string()
@@ -123,6 +128,105 @@ bool tree_file_failed(CopyRun& run, PacedStatus& status, CopyResult r, const std
     return false;
 }
 
+// The copies written behind the walk, and the files they are, as the
+// status line named them, in the order handed over.
+struct Behind {
+    struct Handed {
+        std::string name;   // its 8.3 name
+        uint64_t listed = 0;
+    };
+    CopyQueue queue;
+    std::deque<Handed> handed;
+    int x = 0;              // where the percentage goes after the name shown
+};
+
+// The data of a small regular file for a copy written behind: read ahead by
+// the walk, or read now. nullptr: it is copied as usual.
+std::shared_ptr<const DosFileRead> data_for_behind(const DosDir& from, const WalkEntry& f)
+{
+    if (f.data != nullptr)
+        return f.data;
+    if (!f.examined || f.st.kind != DosKind::file || f.st.size > COPY_CHUNK)
+        return nullptr;
+    auto data = std::make_shared<DosFileRead>();
+    if (dos_file_read_examined_at(from, f.long_name, f.st, COPY_CHUNK, *data) != 0)
+        return nullptr;
+    return data;
+}
+
+// Takes back the copies written behind that are done, in the order they
+// were handed over, waiting while too many are held (with all, for every
+// one): counts, the percentage, and the prompt of one that failed. False
+// when the command ends (a prompt ended it, or Escape while waiting).
+bool take_behind(CopyRun& run, Behind& b, PacedStatus& status, bool all)
+{
+    for (;;) {
+        std::shared_ptr<CopyBehind> copy;
+        const CopyTaken taken = copy_queue_take(b.queue, all || copy_queue_full(b.queue), copy);
+        if (taken == CopyTaken::none)
+            return true;
+        if (taken == CopyTaken::escape) {
+            run.outcome = ABORTED;
+            return false;
+        }
+        const Behind::Handed h = std::move(b.handed.front());
+        b.handed.pop_front();
+        if (taken == CopyTaken::dropped)
+            continue;
+        copy_behind_taken(*copy, b.x);
+        run.last_result = copy->result;
+        if (tree_file_failed(run, status, copy->result, h.name))
+            return false;
+        run.files++;
+        run.bytes += copy->result == COPY_OK ? copy->data->data.size() : h.listed;
+    }
+}
+
+// The file step into a folder written behind. The file is handed over when
+// it can be: the step's answer. Otherwise the copies before it are taken
+// back and nullopt says it is to be copied here, r holding the result when
+// it already failed (no room).
+std::optional<WalkStep> hand_behind(CopyRun& run, Behind& b, PacedStatus& status, const WalkDir& d,
+                                    const WalkEntry& f, TargetDir& t, const std::string& final_name,
+                                    CopyResult& r)
+{
+    std::shared_ptr<const DosFileRead> data = data_for_behind(*d.dir, f);
+    r = COPY_OK;
+    if (data != nullptr) {
+        auto copy = std::make_shared<CopyBehind>();
+        r = copy_behind_prepare(t.target, f.long_name, final_name, std::move(data), *copy);
+        if (r == COPY_OK) {
+            copy_queue_hand(b.queue, std::move(copy));
+            b.handed.push_back({f.name, f.size});
+            return take_behind(run, b, status, false) ? WalkStep::go_on : WalkStep::stop;
+        }
+    }
+    if (!take_behind(run, b, status, true))
+        return WalkStep::stop;
+    return std::nullopt;
+}
+
+// The walk has ended: the copies still behind are taken back, with their
+// prompts while the command goes on. Once it ends (Escape, a prompt) no
+// more start, and only those that took their names are counted. False when
+// the command ended here.
+bool finish_behind(CopyRun& run, Behind& b, PacedStatus& status)
+{
+    const bool ending = run.outcome == ABORTED || run.aborted_at_file;
+    if (!ending && take_behind(run, b, status, true))
+        return true;
+    copy_queue_stop(b.queue);
+    std::shared_ptr<CopyBehind> copy;
+    for (CopyTaken t; (t = copy_queue_take(b.queue, false, copy)) != CopyTaken::none; b.handed.pop_front()) {
+        if (t == CopyTaken::copy && copy->result == COPY_OK) {
+            copy_behind_taken(*copy, b.x);
+            run.files++;
+            run.bytes += copy->data->data.size();
+        }
+    }
+    return ending;
+}
+
 void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
                const std::string& first_want)
 {
@@ -131,9 +235,11 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
     levels[1].shown = run.as ? first_want : last_component(source_dir);
     uint64_t tree_bytes = 0;
     PacedStatus status;
+    Behind behind;
 
     WalkSteps steps;
     steps.detail = WalkDetail::sizes;
+    steps.read_ahead = COPY_CHUNK;
     steps.entering = [&](const WalkDir& d) {
         TargetDir& t = levels[d.level];
         // (Between drawings a long name's alias waits: the source's serves.)
@@ -159,12 +265,13 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
                 t.attr = 0;   // unreadable attributes: the copy gets none
             if (run.long_mode && !(run.as && d.level == 1))
                 t.want = d.name;
-            const DosDir& parent = d.level == 1 ? run.target_dir.dir : levels[d.level - 1].target.dir;
+            const DosDir& parent = d.level == 1 ? run.target_dir.dir : levels[d.level - 1].target->dir;
             if (!make_target_dir(run, t, parent)) {
                 run.mkdir_failed = true;
                 return WalkStep::stop;
             }
-            t.same = same_directory(*d.dir, t.target.dir);
+            t.same = same_directory(*d.dir, t.target->dir);
+            t.behind = !t.same && dos_dir_writes_behind(t.target->dir);
         }
         status.at(23, "Copying file: ");
         return WalkStep::go_on;
@@ -187,11 +294,22 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
         TargetDir& t = levels[d.level];
         tree_bytes += f.size;
         status.at(135, f.name + "           ");
+        const int x = 143 + 8 * static_cast<int>(f.name.size());
+        const std::string& final_name = run.long_mode ? f.long_name : f.name;
         CopyResult r = COPY_OK;
-        if (!t.same) {
-            const std::string& final_name = run.long_mode ? f.long_name : f.name;
-            r = copy_entry(*d.dir, f.long_name, f.examined ? &f.st : nullptr, t.target, final_name,
-                           143 + 8 * static_cast<int>(f.name.size()));
+        if (t.behind) {
+            behind.x = x;
+            const std::optional<WalkStep> handed = hand_behind(run, behind, status, d, f, t, final_name, r);
+            if (handed.has_value()) {
+                if (*handed == WalkStep::go_on && status.draw_when_due())
+                    draw_waiting_percentage();
+                return *handed;
+            }
+            if (r == COPY_OK)
+                r = copy_entry(*d.dir, f.long_name, f.examined ? &f.st : nullptr, *t.target, final_name, x);
+        } else if (!t.same) {
+            r = copy_entry(*d.dir, f.long_name, f.examined ? &f.st : nullptr, *t.target, final_name, x,
+                           f.data.get());
         }
         // The percentage stays drawn over the name's blanks.
         if (status.draw_when_due())
@@ -209,15 +327,16 @@ void copy_tree(CopyRun& run, Panel& p, int index, const std::string& source_dir,
         return tree_file_failed(run, status, COPY_NO_SOURCE, f.name) ? WalkStep::stop : WalkStep::go_on;
     };
     steps.leaving = [&](const WalkDir& d) {
-        // Attributes last: a read-only directory must still take its files.
+        // Attributes last, after the copies written behind: a read-only
+        // directory must still take its files.
         const TargetDir& t = levels[d.level];
-        if (dos_dir_set_attr(t.target.dir, t.attr & KEPT_ATTRIBUTES) != 0) {
-            // Where the target keeps no H/S/A the files still count.
-        }
+        copy_queue_folder(behind.queue, t.target, t.attr & KEPT_ATTRIBUTES);
         return WalkStep::go_on;
     };
 
-    const WalkResult r = walk_tree(source_dir, WalkKind::counting, steps);
+    WalkResult r = walk_tree(source_dir, WalkKind::counting, steps);
+    if (!finish_behind(run, behind, status) && r == WalkResult::done)
+        r = WalkResult::stopped;
     status.flush();
     if (r == WalkResult::done) {
         set_entry_size(p, index, tree_bytes);

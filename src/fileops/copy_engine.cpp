@@ -9,9 +9,13 @@
 #include "fileops/copy_engine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "config/settings.h"
 #include "dos/dos.h"
@@ -42,10 +46,16 @@ std::set<std::pair<uint64_t, uint64_t>> swept_folders;
 
 // The first copy of a command into a folder clears what interrupted copies
 // and extractions of programs that are gone left there.
-void sweep_once(const CopyTarget& to)
+void sweep_once(CopyTarget& to)
 {
+    if (to.identity_known)
+        return;   // this folder's first copy has passed
     DosStat self;
-    if (dos_dir_stat(to.dir, self) != 0 || !swept_folders.insert({self.dev, self.ino}).second)
+    if (dos_dir_stat(to.dir, self) != 0)
+        return;
+    to.identity_known = true;
+    to.identity = {self.dev, self.ino};
+    if (!swept_folders.insert(to.identity).second)
         return;
     [[maybe_unused]] const int removed = dos_sweep_leftovers(to.dir);
 }
@@ -78,19 +88,19 @@ void count_progress(uint64_t bytes, int x)
 }
 
 // The copy takes its final name: a free name at once, a file or link of
-// that name replaced in one step, a directory never.
-CopyResult give_name(CopyTarget& to, const std::string& temp, const std::string& final_name)
+// that name replaced in one step, a directory never. On any thread.
+CopyResult give_name(const DosDir& to, const std::string& temp, const std::string& final_name)
 {
-    int e = dos_rename_at(to.dir, temp, to.dir, final_name, false);
+    int e = dos_rename_at(to, temp, to, final_name, false);
     if (e == DOS_FILE_EXISTS) {
         DosStat old;
-        const bool directory = dos_stat_at(to.dir, final_name, old) == 0 && old.kind == DosKind::directory;
-        e = directory ? DOS_ACCESS_DENIED : dos_rename_at(to.dir, temp, to.dir, final_name, true);
+        const bool directory = dos_stat_at(to, final_name, old) == 0 && old.kind == DosKind::directory;
+        e = directory ? DOS_ACCESS_DENIED : dos_rename_at(to, temp, to, final_name, true);
     }
     if (e == 0)
         return COPY_OK;
     // The temporary file goes; an old file of the name stays as it was.
-    [[maybe_unused]] const int gone = dos_unlink_at(to.dir, temp);
+    [[maybe_unused]] const int gone = dos_temp_remove_at(to, temp);
     return COPY_NO_TARGET;
 }
 
@@ -110,7 +120,7 @@ CopyResult copy_link(const DosDir& from, const std::string& name, CopyTarget& to
     }
     if (e != 0)
         return COPY_NO_TARGET;
-    return give_name(to, temp, final_name);
+    return give_name(to.dir, temp, final_name);
 }
 
 // Whether the file fits: from the figures in hand while they are plenty,
@@ -127,6 +137,14 @@ bool room_for(CopyTarget& to, const std::string& final_name, uint64_t size)
     const uint64_t reusable =
         dos_stat_at(to.dir, final_name, old) == 0 && old.kind == DosKind::file ? old.size : 0;
     return to.free_bytes + reusable >= size;
+}
+
+// Writes the data read ahead to out, with the percentage.
+CopyResult transfer_from_memory(const DosFileRead& read, const DosFile& out, int x)
+{
+    count_progress(read.data.size(), x);
+    const int e = dos_file_write(out, read.data.data(), read.data.size());
+    return e == 0 ? COPY_OK : COPY_WRITE_ERROR;
 }
 
 // Copies size bytes from in to out in chunks, with the percentage and
@@ -159,10 +177,9 @@ CopyResult transfer(const DosFile& in, const DosFile& out, uint64_t size, int x)
 
 // The attributes the copy carries: R from the source's mode, H/S/A as it
 // stores them or as its name gives them.
-uint8_t carried_attributes(const DosFile& in, const DosStat& st, const std::string& name)
+uint8_t carried_attributes(int stored, const DosStat& st, const std::string& name)
 {
     uint8_t attr = (st.mode & 0200) == 0 ? DOS_ATTR_READONLY : 0;
-    const int stored = dos_file_stored_hsa(in);
     attr |= stored >= 0 ? static_cast<uint8_t>(stored)
                         : static_cast<uint8_t>((!name.empty() && name[0] == '.' ? DOS_ATTR_HIDDEN : 0) |
                                                DOS_ATTR_ARCHIVE);
@@ -192,9 +209,114 @@ CopyResult open_panel_copy(const std::string& name, const std::string& source_di
 
 }  // namespace
 
+// What a queue's copies share with it: whether it stopped, and how many are
+// giving their copy its name (the stop waits for those); ended tells of
+// each copy that has its result.
+struct CopyStop {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool stopped = false;
+    int naming = 0;
+};
+
+namespace {
+
+bool stopped(const CopyBehind& job)
+{
+    if (job.stop == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(job.stop->mutex);
+    return job.stop->stopped;
+}
+
+// The copy's name is given only while its queue has not stopped.
+bool begin_naming(const CopyBehind& job)
+{
+    if (job.stop == nullptr)
+        return true;
+    std::lock_guard<std::mutex> lock(job.stop->mutex);
+    if (job.stop->stopped)
+        return false;
+    job.stop->naming++;
+    return true;
+}
+
+// The copy's result, told to whoever waits for it.
+void set_result(CopyBehind& job, CopyResult result, bool named)
+{
+    if (job.stop == nullptr) {
+        job.result = result;
+        job.done.store(true, std::memory_order_release);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(job.stop->mutex);
+    job.result = result;
+    job.done.store(true, std::memory_order_release);
+    if (named)
+        job.stop->naming--;
+    job.stop->ended.notify_all();
+}
+
+// The result is set with the name given, so a stop that returns sees it.
+void end_naming(CopyBehind& job, CopyResult result)
+{
+    set_result(job, result, true);
+}
+
+// The copy of a file read whole, written as copy_entry writes a file of one
+// chunk (a hidden name at once). On any thread: it touches only the host.
+// Its result is set here once the name is given; otherwise by the caller.
+CopyResult write_behind(CopyBehind& job)
+{
+    if (stopped(job))
+        return COPY_ABORTED;
+    DosFile out;
+    std::string temp;
+    const DosDir& dir = job.to->dir;
+    if (dos_temp_create_at(dir, job.final_name, false, out, temp) != 0)
+        return COPY_NO_TARGET;
+    // A stop meanwhile: the hidden file goes at once rather than be filled.
+    CopyResult result = stopped(job) ? COPY_ABORTED
+                        : dos_file_write(out, job.data->data.data(), job.data->data.size()) == 0
+                            ? COPY_OK
+                            : COPY_WRITE_ERROR;
+    if (result == COPY_OK) {
+        // Where the target keeps no H/S/A the data still count.
+        [[maybe_unused]] const int attributes = dos_file_set_attr(out, job.final_name, job.attr);
+    }
+    if (out.close() != 0 && result == COPY_OK)
+        result = COPY_WRITE_ERROR;
+    if (result == COPY_OK && !begin_naming(job))
+        result = COPY_ABORTED;
+    if (result != COPY_OK) {
+        [[maybe_unused]] const int gone = dos_temp_remove_at(dir, temp);
+        return result;
+    }
+    end_naming(job, give_name(dir, temp, job.final_name));
+    return job.result;
+}
+
+// Lanes of stopped queues whose copies may still be ending: kept until
+// none runs (a copy that ends touches its lanes), and never destroyed at
+// exit, where the pool's threads may still finish one.
+std::vector<std::unique_ptr<InFlightLanes>>& retired_lanes()
+{
+    static auto* retired = new std::vector<std::unique_ptr<InFlightLanes>>();
+    return *retired;
+}
+
+void let_retired_lanes_go()
+{
+    auto& retired = retired_lanes();
+    std::erase_if(retired, [](const std::unique_ptr<InFlightLanes>& l) { return l->pending() == 0; });
+}
+
+}  // namespace
+
 void copy_command_started()
 {
     swept_folders.clear();
+    let_retired_lanes_go();
 }
 
 void draw_waiting_percentage()
@@ -204,18 +326,23 @@ void draw_waiting_percentage()
 }
 
 CopyResult copy_entry(const DosDir& from, const std::string& name, const DosStat* examined,
-                      CopyTarget& to, const std::string& final_name, int progress_x)
+                      CopyTarget& to, const std::string& final_name, int progress_x, const DosFileRead* read)
 {
+    if (examined == nullptr)
+        read = nullptr;   // data read ahead come with the look that saw them
     // First: what the leftovers took is free again for the space test.
     sweep_once(to);
     DosFile in;
     DosStat st;
     if (examined != nullptr) {
         // What the walk saw: a link is made again, a FIFO, socket or
-        // device never opened, a file opened without looking again.
+        // device never opened, a file opened without looking again (or
+        // read already, as the very file seen).
         if (examined->kind == DosKind::link)
             return copy_link(from, name, to, final_name);
-        if (examined->kind != DosKind::file || dos_file_open_examined_at(from, name, in) != 0)
+        if (examined->kind != DosKind::file)
+            return COPY_NO_SOURCE;
+        if (read == nullptr && dos_file_open_examined_at(from, name, in) != 0)
             return COPY_NO_SOURCE;
         st = *examined;
     } else if (dos_file_open_at(from, name, in, st) != 0) {
@@ -236,12 +363,14 @@ CopyResult copy_entry(const DosDir& from, const std::string& name, const DosStat
     std::string temp;
     if (dos_temp_create_at(to.dir, final_name, st.size > COPY_CHUNK, out, temp) != 0)
         return COPY_NO_TARGET;
-    CopyResult result = transfer(in, out, st.size, progress_x);
+    CopyResult result = read != nullptr ? transfer_from_memory(*read, out, progress_x)
+                                        : transfer(in, out, st.size, progress_x);
     // The attributes before the name: the copy appears complete. Where the
     // target keeps no H/S/A the data still count.
     if (result == COPY_OK) {
+        const int stored = read != nullptr ? read->stored_hsa : dos_file_stored_hsa(in);
         [[maybe_unused]] const int attributes =
-            dos_file_set_attr(out, final_name, carried_attributes(in, st, name));
+            dos_file_set_attr(out, final_name, carried_attributes(stored, st, name));
     }
     if (out.close() != 0 && result == COPY_OK)
         result = COPY_WRITE_ERROR;
@@ -249,11 +378,11 @@ CopyResult copy_entry(const DosDir& from, const std::string& name, const DosStat
         result = COPY_NO_TARGET;
     if (result != COPY_OK) {
         if (!temp.empty()) {
-            [[maybe_unused]] const int gone = dos_unlink_at(to.dir, temp);
+            [[maybe_unused]] const int gone = dos_temp_remove_at(to.dir, temp);
         }
         return result;
     }
-    result = give_name(to, temp, final_name);
+    result = give_name(to.dir, temp, final_name);
     if (result == COPY_OK && to.free_known)
         to.free_bytes -= std::min(to.free_bytes, st.size);
     return result;
@@ -289,4 +418,141 @@ CopyResult copy_file_as(const std::string& name, const std::string& new_name,
     const CopyResult r = copy_entry(from, host_name, nullptr, to, new_name, 143 + 8 * static_cast<int>(name.size()));
     draw_waiting_percentage();
     return r;
+}
+
+CopyResult copy_behind_prepare(const std::shared_ptr<CopyTarget>& to, const std::string& name,
+                               const std::string& final_name, std::shared_ptr<const DosFileRead> data,
+                               CopyBehind& job)
+{
+    sweep_once(*to);
+    const uint64_t size = data->data.size();
+    copy_last_size = size;
+    if (!room_for(*to, final_name, size))
+        return COPY_NO_SPACE;
+    // The room is taken now; a copy that fails gives it back when taken.
+    if (to->free_known)
+        to->free_bytes -= std::min(to->free_bytes, size);
+    job.attr = carried_attributes(data->stored_hsa, data->st, name);
+    job.data = std::move(data);
+    job.to = to;
+    job.final_name = final_name;
+    return COPY_OK;
+}
+
+void copy_behind_write(CopyBehind& job)
+{
+    const CopyResult result = write_behind(job);
+    if (!job.done.load(std::memory_order_acquire))
+        set_result(job, result, false);
+}
+
+void copy_behind_taken(const CopyBehind& job, int progress_x)
+{
+    const uint64_t size = job.data->data.size();
+    count_progress(size, progress_x);
+    if (job.result != COPY_OK && job.to->free_known)
+        job.to->free_bytes += size;
+}
+
+CopyQueue::~CopyQueue()
+{
+    copy_queue_stop(*this);
+}
+
+void copy_queue_hand(CopyQueue& q, std::shared_ptr<CopyBehind> copy)
+{
+    if (q.lanes == nullptr) {
+        q.lanes = std::make_unique<InFlightLanes>(dos_in_flight_pool(), COPY_BEHIND_PER_FOLDER, DOS_IN_FLIGHT);
+        q.stop = std::make_shared<CopyStop>();
+    }
+    q.held += copy->data->data.size();
+    copy->stop = q.stop;
+    q.lanes->queue(copy->to->identity, [copy] { copy_behind_write(*copy); });
+    CopyQueue::Item item;
+    item.copy = std::move(copy);
+    q.items.push_back(std::move(item));
+}
+
+void copy_queue_folder(CopyQueue& q, std::shared_ptr<CopyTarget> folder, uint8_t attr)
+{
+    if (q.items.empty()) {
+        // Where the target keeps no H/S/A the files still count.
+        [[maybe_unused]] const int set = dos_dir_set_attr(folder->dir, attr);
+        return;
+    }
+    CopyQueue::Item item;
+    item.folder = std::move(folder);
+    item.attr = attr;
+    q.items.push_back(std::move(item));
+}
+
+bool copy_queue_full(const CopyQueue& q)
+{
+    return q.items.size() >= COPY_BEHIND_HELD || q.held >= COPY_BEHIND_BYTES;
+}
+
+namespace {
+
+// Until the copy has its result; false at Escape, which is looked at every
+// few milliseconds meanwhile.
+bool wait_for(CopyQueue& q, const CopyBehind& copy)
+{
+    constexpr auto ESCAPE_POLL = std::chrono::milliseconds(5);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(q.stop->mutex);
+            if (q.stop->ended.wait_for(lock, ESCAPE_POLL,
+                                       [&] { return copy.done.load(std::memory_order_acquire); }))
+                return true;
+        }
+        if (escape_pressed())
+            return false;
+    }
+}
+
+}  // namespace
+
+CopyTaken copy_queue_take(CopyQueue& q, bool wait, std::shared_ptr<CopyBehind>& copy)
+{
+    while (!q.items.empty()) {
+        CopyQueue::Item& front = q.items.front();
+        if (front.folder != nullptr) {
+            if (!q.cut) {
+                [[maybe_unused]] const int set = dos_dir_set_attr(front.folder->dir, front.attr);
+            }
+            q.items.pop_front();
+            continue;
+        }
+        const bool done = front.copy->done.load(std::memory_order_acquire);
+        if (!done && !q.stopped) {
+            if (!wait)
+                return CopyTaken::none;
+            if (!wait_for(q, *front.copy))
+                return CopyTaken::escape;
+        }
+        copy = std::move(front.copy);
+        q.items.pop_front();
+        q.held -= copy->data->data.size();
+        const bool written = copy->done.load(std::memory_order_acquire) && copy->result != COPY_ABORTED;
+        if (!written)
+            q.cut = true;
+        return written ? CopyTaken::copy : CopyTaken::dropped;
+    }
+    return CopyTaken::none;
+}
+
+void copy_queue_stop(CopyQueue& q)
+{
+    q.stopped = true;
+    if (q.lanes == nullptr)
+        return;
+    {
+        std::unique_lock<std::mutex> lock(q.stop->mutex);
+        q.stop->stopped = true;
+        q.stop->ended.wait(lock, [&] { return q.stop->naming == 0; });
+    }
+    // What has not started starts only to end at once; what runs ends on
+    // its own. The lanes stay until then.
+    let_retired_lanes_go();
+    retired_lanes().push_back(std::move(q.lanes));
 }

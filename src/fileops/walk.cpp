@@ -30,7 +30,10 @@
 // its directory open until then), so a stop never waits for the host.
 // There the subfolders of the first levels are opened ahead as well; the
 // walk takes such a folder when it enters it only while its name still
-// leads to that very folder (dos_dir_open_at_from).
+// leads to that very folder (dos_dir_open_at_from). A walk that asks for it
+// (read_ahead) has small regular files read whole with their examination,
+// only as the very file examined; the file step gets the data with the
+// entry.
 #include "fileops/walk.h"
 
 #include <deque>
@@ -75,6 +78,7 @@ struct Level {
     std::unordered_set<std::string> seen;   // consuming: names of earlier readings
     InFlightPool* pool = nullptr; // examinations run ahead (nullptr: one at a time)
     bool open_ahead = false;      // and its subfolders opened ahead
+    uint64_t read_ahead = 0;      // and its files of at most so many bytes read ahead
     std::shared_ptr<Ahead> reached;   // the folder the walk is at, when opened ahead
     std::deque<std::shared_ptr<Ahead>> ahead;   // in listing order
     size_t issued_to = 0;     // positions below it were considered for running ahead
@@ -173,6 +177,7 @@ int examine(const DosDir& dir, const std::string& host, const std::string& alias
     e.attr = 0;
     e.size = 0;
     e.examined = false;
+    e.data = nullptr;
     DosStat st;
     if (stat_needed(detail, kind)) {
         if (int r = dos_stat_at(dir, e.long_name, st); r != 0) {
@@ -211,10 +216,24 @@ bool passed_over(const Level& l, size_t i)
     return l.list.gone(i) || (!l.seen.empty() && l.seen.count(l.list.host(i)) != 0);
 }
 
+// A regular file examined ahead, of at most limit bytes, read as well: the
+// file step then copies from memory. One that cannot be read so is read by
+// the step as it is then.
+void read_ahead(const DosDir& dir, uint64_t limit, WalkEntry& e)
+{
+    if (limit == 0 || !e.examined || e.kind != DosKind::file || e.st.size > limit)
+        return;
+    auto data = std::make_shared<DosFileRead>();
+    if (dos_file_read_examined_at(dir, e.long_name, e.st, limit, *data) == 0)
+        e.data = std::move(data);
+}
+
 // Starts the examinations of the entries after the walk's position that
-// need the host, up to DOS_IN_FLIGHT running ahead.
+// need the host, up to DOS_IN_FLIGHT running ahead (so at most as many files
+// read ahead are held).
 void run_ahead(Level& l, WalkDetail detail)
 {
+    const uint64_t read_limit = l.read_ahead;
     if (l.issued_to < l.pos)
         l.issued_to = l.pos;
     while (l.ahead.size() < size_t(DOS_IN_FLIGHT) && l.issued_to < l.list.size()) {
@@ -234,7 +253,11 @@ void run_ahead(Level& l, WalkDetail detail)
             };
         else
             a->job->work = [out = a->out, dir = l.dir, host = l.list.host(i), alias = l.list.alias(i), kind,
-                            detail] { out->result = examine(*dir, host, alias, kind, detail, out->e); };
+                            detail, read_limit] {
+                out->result = examine(*dir, host, alias, kind, detail, out->e);
+                if (out->result == 0)
+                    read_ahead(*dir, read_limit, out->e);
+            };
         l.ahead.push_back(a);
         l.pool->submit(a->job);
     }
@@ -387,6 +410,7 @@ WalkResult walk_tree(const std::string& start, WalkKind kind, const WalkSteps& s
                     pool = &dos_in_flight_pool();
             }
             l.pool = pool;
+            l.read_ahead = steps.read_ahead;
             l.open_ahead = pool != nullptr && int(levels.size()) <= OPEN_AHEAD_LEVELS;
             d.dir_owner = l.dir;
             d.dir = l.dir.get();

@@ -84,6 +84,9 @@ struct WalkEntry {
     // everything, and wherever the listing did not tell the kind).
     bool examined = false;
     DosStat st;
+    // A regular file's data and attributes, read ahead for the file step
+    // of a walk that asks for it (WalkSteps::read_ahead), or nullptr.
+    std::shared_ptr<const DosFileRead> data;
 };
 
 struct WalkSteps {
@@ -115,6 +118,9 @@ struct WalkSteps {
     // own removals change the directory, what appeared stays where it is and
     // a directory gone meanwhile fails at its removal.
     bool look_again = true;
+    // Where entries are examined ahead (a slow file system), regular files
+    // of at most this many bytes are read ahead as well (0: none).
+    uint64_t read_ahead = 0;
 };
 
 // Walks the tree of the directory at path (a selected directory: level 1;
