@@ -213,26 +213,36 @@ TEST_F(TreeRemovalTest, AFileThatCannotGoEndsItAndTheRestStays)
         GTEST_SKIP() << "slow mount not tested: " << why_not_mounted;
 }
 
-// Escape over a 5 ms mount, while the walk still reads or while the last
-// removals run: the walk ends within 50 ms, and the counts are what is gone.
+// Escape over a 5 ms mount, as the first removals come back (the walk
+// still reads) or later (while the last removals run): the walk ends within
+// 50 ms, and the counts are what is gone. The key comes from another
+// thread, at a time counted from the first removal, so a slow build
+// presses it as far into the work as a fast one.
 TEST_F(TreeRemovalTest, EscapeOnASlowMountEndsPromptlyAndCountsWhatWent)
 {
-    for (int press_ms : {150, 500}) {
+    for (int press_ms : {0, 150}) {
         SCOPED_TRACE(press_ms);
         for (int d = 0; d < 12; d++)
             for (int f = 0; f < 40; f++)
                 c.file("TREE/d" + std::to_string(d) + "/" + std::to_string(f), "e");
         if (reach(SLOW_5MS) == 0)
             GTEST_SKIP() << why_not_mounted;
-        std::atomic<bool> escape{false};
+        std::atomic<bool> removing{false}, escape{false};
         Clock::time_point pressed;
         std::thread presser([&] {
+            const auto give_up = Clock::now() + std::chrono::seconds(20);
+            while (!removing && Clock::now() < give_up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(std::chrono::milliseconds(press_ms));
             pressed = Clock::now();
             escape = true;
         });
         TreeRemoval run;
-        remove_tree("S:\\TREE", run, [&] { return escape.load(); });
+        remove_tree("S:\\TREE", run, [&] {
+            if (run.files > 0)
+                removing = true;
+            return escape.load();
+        });
         const auto ended = Clock::now();
         presser.join();
         EXPECT_TRUE(run.aborted);
