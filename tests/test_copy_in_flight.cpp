@@ -14,42 +14,13 @@
 #include "app/commands.h"
 #include "dos/in_flight.h"
 #include "fileops/copy_engine.h"
-#include "support/slow_mount.h"
+#include "support/slow_drive.h"
 #include "test_fileops_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// Drive C:'s folder served through the slow file system as drive S:.
-struct SlowDrive {
-    SlowMount mount;
-    std::string point;
-    std::string why;
-    bool start(const DosTree& t, long delay_us)
-    {
-#ifdef QM_SLOWFS
-        point = t.root + "-mnt";
-        fs::create_directories(point);
-        if (!mount.start(QM_SLOWFS, t.root, point, delay_us, why))
-            return false;
-        EXPECT_EQ(dos_map_drive("S=" + point), 0);
-        return true;
-#else
-        (void)t;
-        (void)delay_us;
-        why = "the slow file system was not built (libfuse3 missing)";
-        return false;
-#endif
-    }
-    ~SlowDrive()
-    {
-        mount.stop();
-        if (!point.empty())
-            fs::remove(point);
-    }
-};
 
 // Folders of more files than run at once per folder, a file of more than one
 // chunk between them, a hidden and a read-only file, a name that needs an

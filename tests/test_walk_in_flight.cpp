@@ -11,7 +11,7 @@
 #include "dos/dir.h"
 #include "dos/in_flight.h"
 #include "fileops/walk.h"
-#include "support/slow_mount.h"
+#include "support/slow_drive.h"
 
 namespace {
 
@@ -63,33 +63,6 @@ void mixed_tree(const DosTree& t, int folders, int files) {
     t.link("folder 0", "top/to folder");
     t.link("nowhere", "top/dangling");
 }
-
-// Maps the tree's folder through the slow file system as drive S:.
-struct SlowDrive {
-    SlowMount mount;
-    std::string point;
-    std::string why;
-    bool start(const DosTree& t, long delay_us) {
-#ifdef QM_SLOWFS
-        point = t.root + "-mnt";
-        std::filesystem::create_directories(point);
-        if (!mount.start(QM_SLOWFS, t.root, point, delay_us, why))
-            return false;
-        EXPECT_EQ(dos_map_drive("S=" + point), 0);
-        return true;
-#else
-        (void)t;
-        (void)delay_us;
-        why = "the slow file system was not built (libfuse3 missing)";
-        return false;
-#endif
-    }
-    ~SlowDrive() {
-        mount.stop();
-        if (!point.empty())
-            std::filesystem::remove(point);
-    }
-};
 
 struct InFlight : testing::Test {
     ~InFlight() override { dos_set_in_flight(DosInFlight::automatic); }
@@ -205,13 +178,26 @@ TEST_F(InFlight, ADeleteWithThePoolRemovesTheSameTree) {
     }
 }
 
+// How folder top/z changes while a walk runs (what leaves goes to elsewhere/z).
+enum class Change { vanishes, to_link, to_other_folder, gains_a_file };
+void change_folder_z(const DosTree& t, Change change) {
+    if (change == Change::gains_a_file) {
+        t.file("top/z/other.txt", "o");
+        return;
+    }
+    std::filesystem::rename(t.host("top/z"), t.host("elsewhere/z"));
+    if (change == Change::to_link)
+        t.link(t.host("elsewhere/z"), "top/z");
+    if (change == Change::to_other_folder)
+        t.file("top/z/other.txt", "o");
+}
+
 // A folder later in the listing vanishes, becomes a link, is replaced by
 // another folder or gains a file while the walk is at a file before it: met
 // as it is when the walk reaches it. The change comes at the first file (before anything
 // ran ahead for the folder) or at the file just before it (after the pool
 // had time to open the folder ahead).
 TEST_F(InFlight, AFolderChangedMidWalkIsMetAsItIsThen) {
-    enum class Change { vanishes, to_link, to_other_folder, gains_a_file };
     struct Case {
         const char* what;
         Change change;
@@ -248,15 +234,7 @@ TEST_F(InFlight, AFolderChangedMidWalkIsMetAsItIsThen) {
                     if (e.long_name == at) {
                         // What runs ahead has long finished on a local disk.
                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                        if (c.change == Change::gains_a_file) {
-                            t.file("top/z/other.txt", "o");
-                            return file(d, e);
-                        }
-                        std::filesystem::rename(t.host("top/z"), t.host("elsewhere/z"));
-                        if (c.change == Change::to_link)
-                            t.link(t.host("elsewhere/z"), "top/z");
-                        if (c.change == Change::to_other_folder)
-                            t.file("top/z/other.txt", "o");
+                        change_folder_z(t, c.change);
                     }
                     return file(d, e);
                 };
@@ -279,7 +257,6 @@ TEST_F(InFlight, AFolderChangedMidWalkIsMetAsItIsThen) {
 // changed listing again, and the next folder is met as it is then (a link
 // as a link); a folder that only gained a file is entered with it.
 TEST_F(InFlight, AFolderChangedWhileTheWalkIsInTheOneBeforeIt) {
-    enum class Change { to_link, to_other_folder, gains_a_file };
     struct Case {
         const char* what;
         Change change;
@@ -306,15 +283,7 @@ TEST_F(InFlight, AFolderChangedWhileTheWalkIsInTheOneBeforeIt) {
                 trace.steps.file = [&](const WalkDir& d, const WalkEntry& e) {
                     if (e.long_name == at) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                        if (c.change == Change::gains_a_file) {
-                            t.file("top/z/other.txt", "o");
-                            return file(d, e);
-                        }
-                        std::filesystem::rename(t.host("top/z"), t.host("elsewhere/z"));
-                        if (c.change == Change::to_link)
-                            t.link(t.host("elsewhere/z"), "top/z");
-                        else
-                            t.file("top/z/other.txt", "o");
+                        change_folder_z(t, c.change);
                     }
                     return file(d, e);
                 };

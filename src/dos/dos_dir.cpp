@@ -235,22 +235,29 @@ int dos_dir_open_at(const DosDir& parent, const std::string& name, DosDir& dir) 
     return 0;
 }
 
-// What the entry name of parent is now, as the host knows it: the name is
-// looked up afresh and the attributes that came with the answer are taken
-// without asking for them again (one request fewer on a network).
-static bool identity_at(const DosDir& parent, const std::string& name, struct stat& st) {
+// What statx found, as much of a stat as the callers read: AT_STATX_DONT_SYNC
+// takes what the client holds (on a network file system the answer to the
+// lookup or open just made) instead of asking the server again.
+static bool statx_as_stat(int dir_fd, const char* name, int flags, struct stat& st) {
     struct statx sx;
-    if (statx(parent.fd(), name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &sx) != 0)
-        return false;
+    if (statx(dir_fd, name, flags | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &sx) != 0) return false;
     st = {};
     st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     st.st_ino = sx.stx_ino;
     st.st_mode = sx.stx_mode;
     st.st_nlink = sx.stx_nlink;
     st.st_size = off_t(sx.stx_size);
+    st.st_blocks = blkcnt_t(sx.stx_blocks);
     st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
     st.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
     return true;
+}
+
+// What the entry name of parent is now, as the host knows it: the name is
+// looked up afresh and the attributes that came with the answer are taken
+// without asking for them again (one request fewer on a network).
+static bool identity_at(const DosDir& parent, const std::string& name, struct stat& st) {
+    return statx_as_stat(parent.fd(), name.c_str(), AT_SYMLINK_NOFOLLOW, st);
 }
 
 int dos_dir_open_ahead(const DosDir& parent, const std::string& name, bool with_listing,
@@ -596,18 +603,7 @@ namespace {
 // The descriptor's own inode as the open found it: on a network file system
 // the answer to the open's lookup, without asking the server again.
 bool opened_as(int fd, struct stat& s) {
-    struct statx sx;
-    if (statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &sx) != 0) return false;
-    s = {};
-    s.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    s.st_ino = sx.stx_ino;
-    s.st_mode = sx.stx_mode;
-    s.st_nlink = sx.stx_nlink;
-    s.st_size = off_t(sx.stx_size);
-    s.st_blocks = blkcnt_t(sx.stx_blocks);
-    s.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
-    s.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
-    return true;
+    return statx_as_stat(fd, "", AT_EMPTY_PATH, s);
 }
 
 // Reads exactly size bytes from the start of fd.
