@@ -192,6 +192,18 @@ void change_folder_z(const DosTree& t, Change change) {
         t.file("top/z/other.txt", "o");
 }
 
+// The trace's file step changes top/z when it reaches the file at, after a
+// pause in which what runs ahead has long finished on a local disk.
+void change_folder_z_at(Trace& trace, const DosTree& t, const std::string& at, Change change) {
+    trace.steps.file = [&t, at, change, file = trace.steps.file](const WalkDir& d, const WalkEntry& e) {
+        if (e.long_name == at) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            change_folder_z(t, change);
+        }
+        return file(d, e);
+    };
+}
+
 // A folder later in the listing vanishes, becomes a link, is replaced by
 // another folder or gains a file while the walk is at a file before it: met
 // as it is when the walk reaches it. The change comes at the first file (before anything
@@ -229,15 +241,7 @@ TEST_F(InFlight, AFolderChangedMidWalkIsMetAsItIsThen) {
                 t.dir("elsewhere");
                 dos_set_in_flight(mode);
                 Trace trace(c.detail);
-                auto file = trace.steps.file;
-                trace.steps.file = [&](const WalkDir& d, const WalkEntry& e) {
-                    if (e.long_name == at) {
-                        // What runs ahead has long finished on a local disk.
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                        change_folder_z(t, c.change);
-                    }
-                    return file(d, e);
-                };
+                change_folder_z_at(trace, t, at, c.change);
                 const std::string why = std::string(c.what) + " at " + at + " pool " +
                                         std::to_string(mode == DosInFlight::always);
                 EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, trace.steps), c.result) << why;
@@ -279,14 +283,7 @@ TEST_F(InFlight, AFolderChangedWhileTheWalkIsInTheOneBeforeIt) {
                 t.dir("elsewhere");
                 dos_set_in_flight(mode);
                 Trace trace(WalkDetail::names);
-                auto file = trace.steps.file;
-                trace.steps.file = [&](const WalkDir& d, const WalkEntry& e) {
-                    if (e.long_name == at) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                        change_folder_z(t, c.change);
-                    }
-                    return file(d, e);
-                };
+                change_folder_z_at(trace, t, at, c.change);
                 const std::string why = std::string(c.what) + " at " + at + " pool " +
                                         std::to_string(mode == DosInFlight::always);
                 EXPECT_EQ(walk_tree("C:\\TOP", WalkKind::counting, trace.steps), WalkResult::done) << why;
