@@ -23,6 +23,7 @@
 #include "fileops/copy_engine.h"
 #include "platform/hostfile.h"
 #include "screen/picture.h"
+#include "support/slow_mount.h"
 #include "test_fileops_fixture.h"
 
 extern char** environ;
@@ -284,6 +285,8 @@ struct AsOwner {
     TempDir dir;
     std::string prog, c, d;
     std::string why_not;
+    // Paths that stay root's when the rest is handed to nobody.
+    std::vector<std::string> roots_own;
 
     AsOwner()
     {
@@ -324,6 +327,9 @@ struct AsOwner {
                 if (lchown(e.path().c_str(), 65534, 65534) != 0)
                     ADD_FAILURE() << e.path();
         }
+        for (const std::string& p : roots_own)
+            if (lchown(p.c_str(), 0, 0) != 0)
+                ADD_FAILURE() << p;
     }
     void put(const std::string& path, const std::string& data, mode_t mode) const
     {
@@ -418,6 +424,49 @@ TEST(SafetyProcess, TheOwnersReadOnlyFilesAndFolders)
         EXPECT_EQ(getxattr(attr.c_str(), "user.DOSATTRIB", stored, sizeof stored - 1), 4);
         EXPECT_STREQ(stored, "0x22");
     }
+}
+
+// Delete on a network drive (the slow file system mounted as C:, 1 ms a
+// request) run by an ordinary user: the removals run in several folders at
+// once, a folder of root's in the tree keeps every file, the command says
+// that a file could not go, and nothing outside the tree is touched.
+TEST(SafetyProcess, DeleteOnANetworkDriveKeepsWhatTheUserCannotRemove)
+{
+    AsOwner o;
+    if (!o.why_not.empty())
+        GTEST_SKIP() << o.why_not;
+#ifndef QM_SLOWFS
+    GTEST_SKIP() << "the slow file system was not built (libfuse3 missing)";
+#else
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting the slow file system needs root";
+    const std::string served = o.dir.file("served");
+    for (const char* folder : {"A", "B", "Z"})
+        for (int f = 0; f < 30; f++)
+            o.put(served + "/T/" + folder + "/f" + std::to_string(f) + ".txt", "x", 0644);
+    o.put(served + "/keep.txt", "keep", 0644);
+    o.roots_own = {served + "/T/B"};
+    for (int f = 0; f < 30; f++)
+        o.roots_own.push_back(served + "/T/B/f" + std::to_string(f) + ".txt");
+    chmod(served.c_str(), 0755);
+    // The run hands what is served to nobody through the mount.
+    SlowMount mount;
+    std::string why;
+    if (!mount.start(QM_SLOWFS, served, o.c, 1000, why))
+        GTEST_SKIP() << "slow mount not tested: " << why;
+    EXPECT_EQ(o.run(std::string(RIGHT_ON_D) + row(0) + DELETE +
+                    "wait 2\nclick 240 140\nwait 3\nscreenshot delete.pcx\n"),
+              0);
+    EXPECT_EQ(o.status_of("delete.pcx"), "Error: Can't delete file. File is locked/in use? Read-only drive?");
+    mount.stop();
+    int left_in_b = 0, left_elsewhere = 0;
+    for (const auto& e : fs::recursive_directory_iterator(served + "/T"))
+        if (e.is_regular_file())
+            (e.path().parent_path().filename() == "B" ? left_in_b : left_elsewhere)++;
+    EXPECT_EQ(left_in_b, 30);
+    EXPECT_LT(left_elsewhere, 60) << "nothing went";
+    EXPECT_EQ(read_file(served + "/keep.txt"), "keep");
+#endif
 }
 
 TEST(SafetyProcess, AFolderWithoutSearchPermissionIsAnError)
