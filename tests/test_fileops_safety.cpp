@@ -123,6 +123,18 @@ TEST_F(Safety, ATargetNameThatIsALinkIsNeverWrittenThrough)
         }());
         expect_c_intact();
     }
+    // The same into drive C, which tells it as the other drives do.
+    d_file("LINKED/a.txt", "a");
+    ASSERT_EQ(symlink(c.host("outside").c_str(), c.host("LINKED").c_str()), 0);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string("into C: ") + k.status);
+        panels_at("D:\\", "C:\\");
+        select(1, {"LINKED"});
+        k.command();
+        EXPECT_EQ(status(), k.status);
+        EXPECT_FALSE(fs::exists(c.host("outside/a.txt")));
+        EXPECT_EQ(d_read("LINKED/a.txt"), "a");
+    }
 }
 
 TEST_F(Safety, AFolderSwappedForALinkMidWalkIsAnError)

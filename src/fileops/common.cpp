@@ -214,7 +214,7 @@ void show_transfer_end(const TransferEnd& e, const TransferTexts& t)
         if (e.target_drive == 'A' || e.target_drive == 'B')
             status_at(23, std::string("Error: Disk in drive ") + e.target_drive +
                               " is write protected.");
-        else if (e.target_drive > 'C')
+        else
             status_at(23, t.mkdir_refused);
     }
     if (e.aborted_at_file || e.last_result == COPY_ABORTED) {
