@@ -8,8 +8,10 @@
 // The mount is unmounted with `fusermount3 -u MOUNTPOINT` (or umount as
 // root); with -f the program stays in the foreground until then. The
 // request loop runs up to 64 threads and keeps them (its default keeps at
-// most 10); the mount has allow_other and default_permissions (the kernel checks permissions as for
-// a local folder, so an unprivileged user meets what it would meet there).
+// most 10); the mount has allow_other and default_permissions (the kernel
+// checks permissions as for a local folder, so an unprivileged user meets
+// what it would meet there), and what a request makes belongs to the user
+// who asked.
 #define FUSE_USE_VERSION 312
 #define _GNU_SOURCE
 
@@ -165,16 +167,29 @@ static int slow_releasedir(const char* path, struct fuse_file_info* fi)
     return 0;
 }
 
+// What a request makes belongs to whoever asked, as on a server that maps
+// its users (this program runs as root); the result is the request's.
+static int given_to_caller(const char* path, int result)
+{
+    if (result == 0 && geteuid() == 0) {
+        const struct fuse_context* who = fuse_get_context();
+        if (fchownat(base_fd, rel(path), who->uid, who->gid, AT_SYMLINK_NOFOLLOW) != 0) {
+            // Left as made: the caller meets root's entry.
+        }
+    }
+    return result;
+}
+
 static int slow_mknod(const char* path, mode_t mode, dev_t rdev)
 {
     wait_delay();
-    return mknodat(base_fd, rel(path), mode, rdev) == 0 ? 0 : -errno;
+    return given_to_caller(path, mknodat(base_fd, rel(path), mode, rdev) == 0 ? 0 : -errno);
 }
 
 static int slow_mkdir(const char* path, mode_t mode)
 {
     wait_delay();
-    return mkdirat(base_fd, rel(path), mode) == 0 ? 0 : -errno;
+    return given_to_caller(path, mkdirat(base_fd, rel(path), mode) == 0 ? 0 : -errno);
 }
 
 static int slow_unlink(const char* path)
@@ -192,7 +207,7 @@ static int slow_rmdir(const char* path)
 static int slow_symlink(const char* target, const char* path)
 {
     wait_delay();
-    return symlinkat(target, base_fd, rel(path)) == 0 ? 0 : -errno;
+    return given_to_caller(path, symlinkat(target, base_fd, rel(path)) == 0 ? 0 : -errno);
 }
 
 static int slow_rename(const char* from, const char* to, unsigned int flags)
@@ -260,7 +275,7 @@ static int slow_create(const char* path, mode_t mode, struct fuse_file_info* fi)
     if (fd < 0)
         return -errno;
     fi->fh = (uint64_t)fd;
-    return 0;
+    return given_to_caller(path, 0);
 }
 
 static int slow_read(const char* path, char* buf, size_t size, off_t offset, struct fuse_file_info* fi)
