@@ -518,3 +518,12 @@ int extract_archive(const Extraction& x)
         },
         [](int status) { return status == 0; });
 }
+
+int read_archive_command(char verb, const std::string& archive)
+{
+    if (verb == 'l' || verb == 'v')
+        return list_archive(archive);
+    if (verb == 't')
+        return test_archive(archive);
+    return -1;
+}

@@ -40,6 +40,9 @@ char configured_date_separator();
 int list_archive(const std::string& archive);
 // Test command: checks every entry's checksum. 0, or 1 with the reason.
 int test_archive(const std::string& archive);
+// The reading commands of the adapters (l and v list, t tests): their
+// result, or -1 when verb is none of them.
+int read_archive_command(char verb, const std::string& archive);
 
 // Extraction of a whole archive (or the members named) into target through a
 // staging folder. Nothing is extracted when any entry is refused by

@@ -59,10 +59,8 @@ int adapter_main(int argc, char** argv)
     }
     const char verb = static_cast<char>(command[0] | 0x20);
     const std::string archive = absolute_path(operands[0]);
-    if (command.size() == 1 && (verb == 'l' || verb == 'v'))
-        return list_archive(archive);
-    if (command.size() == 1 && verb == 't')
-        return test_archive(archive);
+    if (const int read = command.size() == 1 ? read_archive_command(verb, archive) : -1; read >= 0)
+        return read;
     if (command.size() == 1 && (verb == 'x' || verb == 'e')) {
         Extraction x;
         x.archive = archive;

@@ -30,10 +30,8 @@ int adapter_main(int argc, char** argv)
     const char verb = static_cast<char>(command[0] | 0x20);
     const std::string archive = absolute_path(operands[1]);
 
-    if (verb == 'l' || verb == 'v')
-        return list_archive(archive);
-    if (verb == 't')
-        return test_archive(archive);
+    if (const int read = read_archive_command(verb, archive); read >= 0)
+        return read;
     if (verb != 'x' && verb != 'e') {
         say("only listing (l), testing (t) and extraction (x) are possible: there is no LHA packer");
         return 2;
